@@ -1,0 +1,3 @@
+#include "VorlanRX47UpdaterApplication.h"
+
+START_JUCE_APPLICATION (VorlanRX47UpdaterApplication)

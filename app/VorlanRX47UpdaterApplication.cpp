@@ -1,0 +1,50 @@
+#include "VorlanRX47UpdaterApplication.h"
+
+#include "../ui/MainComponent.h"
+
+namespace
+{
+    const char* const applicationName = "VorlanRX47Updater";
+    const char* const applicationVersion = "1.0.1";
+}
+
+const juce::String VorlanRX47UpdaterApplication::getApplicationName()    { return applicationName; }
+const juce::String VorlanRX47UpdaterApplication::getApplicationVersion() { return applicationVersion; }
+bool VorlanRX47UpdaterApplication::moreThanOneInstanceAllowed()          { return false; }
+
+void VorlanRX47UpdaterApplication::initialise (const juce::String&)
+{
+    mainWindow = std::make_unique<MainWindow> (getApplicationName() + " Version " + getApplicationVersion());
+}
+
+void VorlanRX47UpdaterApplication::shutdown()
+{
+    // Also reached in a refused second copy, which never had a window.
+    mainWindow = nullptr;
+}
+
+void VorlanRX47UpdaterApplication::anotherInstanceStarted (const juce::String&)
+{
+}
+
+void VorlanRX47UpdaterApplication::systemRequestedQuit()
+{
+    quit();
+}
+
+VorlanRX47UpdaterApplication::MainWindow::MainWindow (juce::String name)
+    : DocumentWindow (name,
+                      juce::Desktop::getInstance().getDefaultLookAndFeel()
+                          .findColour (juce::ResizableWindow::backgroundColourId),
+                      DocumentWindow::allButtons)
+{
+    setUsingNativeTitleBar (true);
+    setContentOwned (new MainComponent(), true);
+    centreWithSize (getWidth(), getHeight());
+    setVisible (true);
+}
+
+void VorlanRX47UpdaterApplication::MainWindow::closeButtonPressed()
+{
+    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+}

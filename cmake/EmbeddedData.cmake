@@ -1,0 +1,40 @@
+# rx47_add_embedded_data(<target> FIRMWARE <uf2> PICTURES <png>...)
+#
+# Compiles the input files byte for byte into the namespace EmbeddedData with JUCE's binary-data
+# generator. The firmware image is checked first: a corrupt image must never reach a build.
+function(rx47_add_embedded_data target)
+    cmake_parse_arguments(ARG "" "FIRMWARE" "PICTURES" ${ARGN})
+
+    set(inputs ${ARG_FIRMWARE} ${ARG_PICTURES})
+    set(folder "${CMAKE_CURRENT_BINARY_DIR}/${target}")
+    set(checked "${folder}/firmware-checked.stamp")
+    set(inputList "${folder}/inputs.txt")
+
+    list(JOIN inputs "\n" inputLines)
+    file(MAKE_DIRECTORY "${folder}")
+    file(CONFIGURE OUTPUT "${inputList}" CONTENT "${inputLines}\n")
+
+    add_custom_command(OUTPUT "${checked}"
+        COMMAND "${CMAKE_COMMAND}" "-DUF2_FILE=${ARG_FIRMWARE}" -P "${PROJECT_SOURCE_DIR}/cmake/CheckUf2.cmake"
+        COMMAND "${CMAKE_COMMAND}" -E touch "${checked}"
+        DEPENDS "${ARG_FIRMWARE}" "${PROJECT_SOURCE_DIR}/cmake/CheckUf2.cmake"
+        COMMENT "Checking the firmware image"
+        VERBATIM)
+
+    set(generated "${folder}/EmbeddedData.h")
+    list(LENGTH inputs inputCount)
+    foreach(index RANGE 1 ${inputCount})
+        list(APPEND generated "${folder}/BinaryData${index}.cpp")
+    endforeach()
+
+    # Unlike juce_add_binary_data, this regenerates when an input file's content changes.
+    add_custom_command(OUTPUT ${generated}
+        COMMAND juce::juceaide binarydata EmbeddedData EmbeddedData.h "${folder}" "${inputList}"
+        DEPENDS ${inputs} "${inputList}" "${checked}"
+        COMMENT "Embedding the firmware image and pictures"
+        VERBATIM)
+
+    add_library(${target} STATIC ${generated})
+    target_include_directories(${target} PUBLIC "${folder}")
+    target_compile_features(${target} PUBLIC cxx_std_17)
+endfunction()

@@ -1,0 +1,124 @@
+#include "update/BootDriveLookup.h"
+
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace
+{
+    class BootDriveLookup : public testing::Test
+    {
+    protected:
+        TemporaryFolder drives;
+
+        // A drive root holding an INFO_UF2.TXT with the given text.
+        juce::File driveWithInfo (const juce::String& letter, const juce::String& info)
+        {
+            auto root = drives / letter;
+            root.createDirectory();
+            root.getChildFile ("INFO_UF2.TXT").replaceWithText (info);
+            return root;
+        }
+
+        juce::File driveWithout (const juce::String& letter)
+        {
+            auto root = drives / letter;
+            root.createDirectory();
+            return root;
+        }
+    };
+
+    TEST_F (BootDriveLookup, NoRootsGiveAnEmptyRoot)
+    {
+        EXPECT_EQ (findBootDrive ({}).root, juce::File());
+    }
+
+    TEST_F (BootDriveLookup, FirstQualifyingRootWinsAndLaterOnesAreNeverOpened)
+    {
+        const auto c = driveWithout ("C");
+        const auto d = driveWithInfo ("D", "Model: Raspberry Pi RP2\nBoard-ID: RPI-RP2\n");
+        const auto f = driveWithInfo ("F", "Board-ID: RPI-RP2\n");
+
+        const int watcher = inotify_init1 (IN_NONBLOCK);
+        ASSERT_GE (watcher, 0);
+        ASSERT_GE (inotify_add_watch (watcher, f.getChildFile ("INFO_UF2.TXT").getFullPathName().toRawUTF8(), IN_OPEN | IN_ACCESS), 0);
+
+        EXPECT_EQ (findBootDrive ({ c, d, f }).root, d);
+
+        char events[4096];
+        EXPECT_LT (read (watcher, events, sizeof (events)), 0) << "the later drive's information file was opened";
+        close (watcher);
+    }
+
+    struct InfoFile
+    {
+        const char* what;
+        const char* text;
+        bool qualifies;
+    };
+
+    class InformationFile : public BootDriveLookup, public testing::WithParamInterface<InfoFile> {};
+
+    TEST_P (InformationFile, QualifiesByEitherMarkInAnyCase)
+    {
+        const auto& c = GetParam();
+        const auto first = driveWithInfo ("D", c.text);
+        const auto later = driveWithInfo ("E", "UF2 Bootloader v3.0\nModel: Raspberry Pi RP2\n");
+
+        EXPECT_EQ (findBootDrive ({ first, later }).root, c.qualifies ? first : later) << c.what;
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Texts, InformationFile, testing::Values (
+        InfoFile { "first mark", "Model: Raspberry Pi RP2", true },
+        InfoFile { "first mark in lower case", "model: raspberry pi pico", true },
+        InfoFile { "rp2040 through the second mark", "board: rp2040", true },
+        InfoFile { "second mark inside a word", "XRP2X", true },
+        InfoFile { "neither mark", "UF2 Bootloader v1.0\nModel: Adafruit Feather M0\nBoard-ID: SAMD21", false },
+        InfoFile { "mark split across lines", "Raspberry\nPi RP\n2", false },
+        InfoFile { "empty file", "", false }));
+
+    TEST_F (BootDriveLookup, PassesOverAFolderNamedLikeTheInformationFile)
+    {
+        auto folderRoot = driveWithout ("D");
+        folderRoot.getChildFile ("INFO_UF2.TXT").createDirectory();
+        folderRoot.getChildFile ("INFO_UF2.TXT").getChildFile ("RP2").replaceWithText ("RP2");
+        const auto later = driveWithInfo ("E", "RP2");
+
+        EXPECT_EQ (findBootDrive ({ folderRoot, later }).root, later);
+    }
+
+    TEST_F (BootDriveLookup, LooksOnlyDirectlyInTheRoot)
+    {
+        auto nested = driveWithout ("D");
+        nested.getChildFile ("sub").createDirectory();
+        nested.getChildFile ("sub/INFO_UF2.TXT").replaceWithText ("RP2");
+
+        EXPECT_EQ (findBootDrive ({ nested, drives / "missing" }).root, juce::File());
+    }
+
+    struct DirectoryCase
+    {
+        const char* what;
+        std::function<juce::File (const TemporaryFolder&)> path;
+        bool expected;
+    };
+
+    class IsExistingDirectory : public testing::TestWithParam<DirectoryCase> {};
+
+    TEST_P (IsExistingDirectory, HoldsOnlyForARealDirectory)
+    {
+        TemporaryFolder folder;
+        (folder / "file").replaceWithText ("x");
+        (folder / "dir").createDirectory();
+
+        EXPECT_EQ (isExistingDirectory (GetParam().path (folder)), GetParam().expected) << GetParam().what;
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Paths, IsExistingDirectory, testing::Values (
+        DirectoryCase { "empty File", [] (const TemporaryFolder&) { return juce::File(); }, false },
+        DirectoryCase { "a file", [] (const TemporaryFolder& folder) { return folder / "file"; }, false },
+        DirectoryCase { "a missing path", [] (const TemporaryFolder& folder) { return folder / "gone"; }, false },
+        DirectoryCase { "a directory", [] (const TemporaryFolder& folder) { return folder / "dir"; }, true }));
+}

@@ -1,0 +1,162 @@
+#include "ScriptedInstrument.h"
+
+#include "EmbeddedData.h"
+
+#include <gtest/gtest.h>
+
+ScriptedInstrument::ScriptedInstrument (InstrumentScript scriptToRun)
+    : otherDrive (machine / "C"),
+      bootDrive (machine / "E"),
+      takenImage (machine / "taken.uf2")
+{
+    otherDrive.createDirectory();
+    rescript (std::move (scriptToRun));
+}
+
+void ScriptedInstrument::rescript (InstrumentScript nextScript)
+{
+    script = std::move (nextScript);
+
+    if (script.listing.isEmpty())
+        script.listing = listingWithPort ("COM5");
+
+    bootRequested = false;
+    lookupsSinceRequest = 0;
+    looksSinceWrite = 0;
+
+    if (script.inBootloaderAtStart)
+        mountBootDrive();
+}
+
+juce::String ScriptedInstrument::listingWithPort (const juce::String& port)
+{
+    return "Microsoft PnP Utility\r\n\r\n"
+           "Instance ID:                USB\\VID_0403&PID_6001\\A50285BI\r\n"
+           "Device Description:         USB Serial Port (COM3)\r\n"
+           "Status:                     Started\r\n\r\n"
+           "Instance ID:                USB\\VID_16D0&PID_13A1&MI_00\\6&1A2B3C4D&0&0000\r\n"
+           "Device Description:         USB Serial Device (" + port + ")\r\n"
+           "Status:                     Started\r\n\r\n";
+}
+
+void ScriptedInstrument::mountBootDrive()
+{
+    bootDrive.createDirectory();
+    bootDrive.getChildFile ("INFO_UF2.TXT").replaceWithText ("UF2 Bootloader v3.0\r\nModel: Raspberry Pi RP2\r\nBoard-ID: RPI-RP2\r\n");
+
+    if (script.fileAlreadyOnDrive.isNotEmpty())
+        bootDrive.getChildFile ("VorlanRX47.uf2").replaceWithText (script.fileAlreadyOnDrive);
+
+    if (script.targetIsAFolder)
+        bootDrive.getChildFile ("VorlanRX47.uf2").createDirectory();
+}
+
+void ScriptedInstrument::takeImageAndRestart()
+{
+    bootDrive.getChildFile ("VorlanRX47.uf2").moveFileTo (takenImage);
+    bootDrive.deleteRecursively();
+}
+
+juce::MemoryBlock ScriptedInstrument::bytesWrittenToDrive() const
+{
+    juce::MemoryBlock bytes;
+    const auto onDrive = bootDrive.getChildFile ("VorlanRX47.uf2");
+    (takenImage.existsAsFile() ? takenImage : onDrive).loadFileAsData (bytes);
+    return bytes;
+}
+
+juce::Array<juce::File> ScriptedInstrument::getDriveRoots()
+{
+    calls.add ("lookup");
+
+    if (bootRequested && ++lookupsSinceRequest == script.driveShowsAtLookup)
+        mountBootDrive();
+
+    return { otherDrive, bootDrive };
+}
+
+bool ScriptedInstrument::driveExists (const juce::File& root)
+{
+    calls.add ("look");
+
+    if (++looksSinceWrite == script.driveGoneAtLook)
+        takeImageAndRestart();
+
+    return root.exists();
+}
+
+void ScriptedInstrument::pause (int milliseconds)
+{
+    calls.add ("pause " + juce::String (milliseconds));
+    elapsedMs += milliseconds;
+}
+
+void ScriptedInstrument::showNotice (const juce::String& title, const juce::String& message)
+{
+    calls.add ("notice " + title);
+
+    auto* start = dynamic_cast<juce::Button*> (watchedScreen->getChildComponent (2));
+    auto* status = dynamic_cast<juce::Label*> (watchedScreen->getChildComponent (3));
+    notices.push_back ({ title, message, start->isEnabled(), status->getText() });
+}
+
+const char* ScriptedInstrument::getNamedResource (const char* resourceName, int& sizeOut)
+{
+    calls.add (juce::String ("resource ") + resourceName);
+
+    if (script.hasImage)
+        return EmbeddedData::getNamedResource (resourceName, sizeOut);
+
+    sizeOut = 0;
+    return nullptr;
+}
+
+void ScriptedInstrument::requestQuit()
+{
+    calls.add ("quit");
+}
+
+bool ScriptedInstrument::startCommand (juce::ChildProcess& process, const juce::String& commandLine)
+{
+    calls.add ("start " + commandLine);
+
+    // Each command must get a process object of its own.
+    EXPECT_NE (&process, lastProcess);
+    lastProcess = &process;
+    lastCommand = commandLine;
+
+    if (commandLine == "pnputil /enum-devices /connected")
+        return script.listingStarts;
+
+    if (! script.modeStarts)
+        return false;
+
+    if (script.answersBootRequest && commandLine.startsWith ("cmd.exe /C Mode COM5: Baud=1200 "))
+        bootRequested = true;
+
+    return true;
+}
+
+juce::String ScriptedInstrument::readAllOutput (juce::ChildProcess& process)
+{
+    calls.add ("read");
+    EXPECT_EQ (&process, lastProcess);
+
+    return lastCommand.startsWith ("pnputil") ? script.listing : juce::String();
+}
+
+juce::String ScriptedInstrument::findInstrumentPort()
+{
+    calls.add ("find port");
+    return script.serialPort;
+}
+
+bool ScriptedInstrument::openPortAt1200Baud (const juce::String& port)
+{
+    calls.add ("open " + port);
+
+    if (script.answersBootRequest && script.portOpens)
+        bootRequested = true;
+
+    return script.portOpens;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "update/UpdateEnvironment.h"
+
+#include "TemporaryFolder.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// What the scripted instrument and the machine around it do during one update.
+struct InstrumentScript
+{
+    UpdateEnvironment::BootRequest bootRequest = UpdateEnvironment::BootRequest::deviceCommands;
+
+    // Windows: the listing and mode commands.
+    bool listingStarts = true;
+    juce::String listing;          // defaults to a listing with the instrument on COM5
+    bool modeStarts = true;
+
+    // Other systems: the serial port found and opened directly.
+    juce::String serialPort = "/dev/ttyACM0";
+    bool portOpens = true;
+
+    // The instrument.
+    bool inBootloaderAtStart = false;
+    bool answersBootRequest = true;
+    int driveShowsAtLookup = 1;    // counted from the boot request; 0: never
+    int driveGoneAtLook = 2;       // counted from the write; 0: never
+    juce::String fileAlreadyOnDrive;
+    bool targetIsAFolder = false;  // the drive refuses the write
+
+    bool hasImage = true;
+};
+
+// A scripted instrument with a virtual clock: it answers the update's calls at once, logs them
+// in order, and mounts and removes a boot drive made of temporary folders.
+class ScriptedInstrument final : public UpdateEnvironment
+{
+public:
+    explicit ScriptedInstrument (InstrumentScript scriptToRun);
+
+    struct Notice
+    {
+        juce::String title, message;
+        bool startEnabled;
+        juce::String status;
+    };
+
+    // What the instrument does from the next run on; the drive stays as the last run left it.
+    void rescript (InstrumentScript nextScript);
+
+    // The screen whose START and status line each notice records.
+    void watch (juce::Component& screen)  { watchedScreen = &screen; }
+
+    juce::StringArray calls;
+    std::vector<Notice> notices;
+    juce::int64 elapsedMs = 0;
+
+    juce::MemoryBlock bytesWrittenToDrive() const;
+    static juce::String listingWithPort (const juce::String& port);
+
+    juce::Array<juce::File> getDriveRoots() override;
+    bool driveExists (const juce::File& root) override;
+    void pause (int milliseconds) override;
+    void showNotice (const juce::String& title, const juce::String& message) override;
+    const char* getNamedResource (const char* resourceName, int& sizeOut) override;
+    void requestQuit() override;
+    BootRequest getBootRequest() const override  { return script.bootRequest; }
+    bool startCommand (juce::ChildProcess& process, const juce::String& commandLine) override;
+    juce::String readAllOutput (juce::ChildProcess& process) override;
+    juce::String findInstrumentPort() override;
+    bool openPortAt1200Baud (const juce::String& port) override;
+
+private:
+    InstrumentScript script;
+    TemporaryFolder machine;
+    juce::File otherDrive, bootDrive, takenImage;
+    juce::Component* watchedScreen = nullptr;
+
+    juce::ChildProcess* lastProcess = nullptr;
+    juce::String lastCommand;
+    bool bootRequested = false;
+    int lookupsSinceRequest = 0;
+    int looksSinceWrite = 0;
+
+    void mountBootDrive();
+    void takeImageAndRestart();
+};

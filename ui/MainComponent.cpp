@@ -1,0 +1,62 @@
+#include "MainComponent.h"
+
+#include "EmbeddedData.h"
+#include "../update/SystemEnvironment.h"
+
+namespace
+{
+    const juce::Colour backgroundColour { 0xff202020 };
+    const juce::Colour startButtonColour { 0xff808080 };
+
+    // Reserved for examples, so the link can never lead to somebody else's site.
+    const char* const makerWebAddress = "www.ardentwave.example";
+
+    const char* const firstStatusText = "Make sure the device is connected then press Start button.";
+}
+
+MainComponent::MainComponent() : MainComponent (getSystemEnvironment()) {}
+
+MainComponent::MainComponent (UpdateEnvironment& environmentToUse)
+    : environment (environmentToUse)
+{
+    headerImage = std::make_unique<juce::ImageComponent>();
+    headerImage->setImage (juce::ImageFileFormat::loadFrom (EmbeddedData::RX47_Header_png,
+                                                            (size_t) EmbeddedData::RX47_Header_pngSize));
+    addAndMakeVisible (*headerImage);
+
+    websiteLink.setButtonText (makerWebAddress);
+    websiteLink.setURL (juce::URL (makerWebAddress));
+    addAndMakeVisible (websiteLink);
+
+    startButton = std::make_unique<juce::TextButton> ("START");
+    addAndMakeVisible (*startButton);
+    startButton->onClick = [this] { runUpdate(); };
+    startButton->setColour (juce::TextButton::buttonColourId, startButtonColour);
+
+    statusLabel = std::make_unique<juce::Label> (juce::String(), firstStatusText);
+    statusLabel->setJustificationType (juce::Justification::centred);
+    addAndMakeVisible (*statusLabel);
+
+    setSize (600, 400);
+}
+
+MainComponent::~MainComponent() = default;
+
+void MainComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (backgroundColour);
+}
+
+void MainComponent::resized()
+{
+    // setSize can reach here from the base class before the widgets exist.
+    if (startButton == nullptr)
+        return;
+
+    const int width = getWidth();
+
+    headerImage->setBounds (10, 10, width - 20, 134);
+    websiteLink.setBounds (10, headerImage->getBottom() + 20, 120, 20);
+    startButton->setBounds (width / 2 - 100, 200, 200, 60);
+    statusLabel->setBounds (10, 300, width - 20, 24);
+}

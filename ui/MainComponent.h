@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class UpdateEnvironment;
+
+// The updater's only screen: header picture, maker's link, START and a status line.
+// START runs the whole firmware update inside its click (runUpdate).
+class MainComponent : public juce::Component
+{
+public:
+    MainComponent();
+    explicit MainComponent (UpdateEnvironment& environmentToUse);
+    ~MainComponent() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    void runUpdate();
+    void finishUpdate();
+
+private:
+    std::unique_ptr<juce::ImageComponent> headerImage;
+    std::unique_ptr<juce::TextButton> startButton;
+    std::unique_ptr<juce::Label> statusLabel;
+    juce::HyperlinkButton websiteLink;
+    int32_t waitCount = 0;
+    std::unique_ptr<juce::ChildProcess> childProcess;
+
+    // Where the update reaches the world; the system's own unless a test supplies one.
+    UpdateEnvironment& environment;
+
+    bool requestBootModeThroughCommands();
+    bool requestBootModeThroughSerialPort();
+    void showNotice (const juce::String& title, const juce::String& message);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
+};

@@ -1,0 +1,36 @@
+#include "BootDriveLookup.h"
+
+#include "InstrumentInterface.h"
+
+BootDrive findBootDrive (const juce::Array<juce::File>& driveRoots)
+{
+    BootDrive drive;
+
+    for (const auto& root : driveRoots)
+    {
+        const auto infoFile = root.getChildFile (instrument::infoFileName);
+
+        // A missing file, a folder of that name or a drive without a medium all fail here,
+        // before anything is read.
+        if (! infoFile.existsAsFile())
+            continue;
+
+        const auto text = infoFile.loadFileAsString();
+
+        if (text.containsIgnoreCase (instrument::firstMark) || text.containsIgnoreCase (instrument::secondMark))
+        {
+            drive.root = root;
+            break;
+        }
+    }
+
+    return drive;
+}
+
+bool isExistingDirectory (const juce::File& path)
+{
+    if (path.getFullPathName().isEmpty())
+        return false;
+
+    return path.exists() && path.isDirectory();
+}

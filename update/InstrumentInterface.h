@@ -1,0 +1,37 @@
+#pragma once
+
+// What the updater relies on from the instrument, written down once: how it shows up in
+// normal mode, how it is asked for its bootloader, how the bootloader's drive is recognised,
+// and how long the update waits for each of its steps.
+namespace instrument
+{
+    // Joined into the notices the user reads.
+    inline constexpr const char* instrumentName = "VORLAN RX47";
+
+    // Normal mode: a USB serial device (vendor 0x16D0, product 0x13A1).
+    inline constexpr const char* deviceId = "VID_16D0&PID_13A1";   // as a Windows device instance path writes it
+    inline constexpr const char* usbVendorId = "16d0";             // as sysfs writes it
+    inline constexpr const char* usbProductId = "13a1";
+
+    // Windows lists the connected devices and opens the port at 1200 baud with these commands.
+    inline constexpr const char* listingCommand = "pnputil /enum-devices /connected";
+    inline constexpr const char* modeCommandStart = "cmd.exe /C Mode ";
+    inline constexpr const char* modeCommandEnd = ": Baud=1200 Parity=N Data=8 Stop=1";
+
+    // Opening the port at this speed makes the instrument restart into its UF2 bootloader.
+    inline constexpr int bootRequestBaudRate = 1200;
+
+    // The bootloader's drive holds this file in its root, mentioning one of the two marks.
+    inline constexpr const char* infoFileName = "INFO_UF2.TXT";
+    inline constexpr const char* firstMark = "Raspberry Pi";
+    inline constexpr const char* secondMark = "RP2";
+
+    // The image is written into the drive's root under this name.
+    inline constexpr const char* firmwareFileName = "VorlanRX47.uf2";
+
+    // Timing: a pause after each command, then up to five lookups one second apart for the
+    // drive to appear, and again for it to go once it has the image.
+    inline constexpr int pauseAfterCommandMs = 500;
+    inline constexpr int pauseBetweenLooksMs = 1000;
+    inline constexpr int lookLimit = 5;
+}

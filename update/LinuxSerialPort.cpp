@@ -1,0 +1,81 @@
+#include "LinuxSerialPort.h"
+
+#include "InstrumentInterface.h"
+
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace
+{
+    juce::File resolveLinks (const juce::File& file)
+    {
+        char resolved[PATH_MAX];
+
+        if (realpath (file.getFullPathName().toRawUTF8(), resolved) == nullptr)
+            return {};
+
+        return juce::File (juce::String::fromUTF8 (resolved));
+    }
+
+    // A tty's "device" link leads to its USB interface; the USB device that carries the vendor
+    // and product IDs is that folder or one of its parents.
+    bool isInstrument (const juce::File& ttyDevice, const juce::File& sysfsRoot)
+    {
+        for (auto folder = ttyDevice; folder.isAChildOf (sysfsRoot); folder = folder.getParentDirectory())
+        {
+            const auto vendor = folder.getChildFile ("idVendor");
+
+            if (vendor.existsAsFile())
+                return vendor.loadFileAsString().trim().equalsIgnoreCase (instrument::usbVendorId)
+                    && folder.getChildFile ("idProduct").loadFileAsString().trim().equalsIgnoreCase (instrument::usbProductId);
+        }
+
+        return false;
+    }
+}
+
+juce::String findInstrumentTty (const juce::File& sysfsRoot)
+{
+    const auto root = resolveLinks (sysfsRoot);
+    auto ttys = root.getChildFile ("class/tty").findChildFiles (juce::File::findDirectories | juce::File::findFiles, false);
+
+    // Ask in a fixed order, so that the same port wins every time.
+    ttys.sort();
+
+    for (const auto& tty : ttys)
+    {
+        const auto device = resolveLinks (tty.getChildFile ("device"));
+
+        if (device != juce::File() && isInstrument (device, root))
+            return "/dev/" + tty.getFileName();
+    }
+
+    return {};
+}
+
+bool touchPortAt1200Baud (const juce::String& devicePath)
+{
+    const int fd = open (devicePath.toRawUTF8(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+
+    if (fd < 0)
+        return false;
+
+    termios settings {};
+    bool applied = tcgetattr (fd, &settings) == 0;
+
+    if (applied)
+    {
+        cfmakeraw (&settings);
+        settings.c_cflag &= (tcflag_t) ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
+        settings.c_cflag |= CS8 | CLOCAL | CREAD;
+        applied = cfsetispeed (&settings, B1200) == 0
+               && cfsetospeed (&settings, B1200) == 0
+               && tcsetattr (fd, TCSANOW, &settings) == 0;
+    }
+
+    close (fd);
+    return applied;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// The device path (such as /dev/ttyACM0) of the tty whose USB device is the instrument, found
+// below the given sysfs root; empty when the instrument is not connected.
+juce::String findInstrumentTty (const juce::File& sysfsRoot);
+
+// Opens the port at 1200 baud, 8 data bits, no parity, one stop bit and closes it again, which
+// makes the instrument restart into its bootloader. False when the port cannot be opened or set.
+bool touchPortAt1200Baud (const juce::String& devicePath);
