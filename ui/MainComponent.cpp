@@ -9,7 +9,7 @@ namespace
     const juce::Colour startButtonColour { 0xff808080 };
 
     // Reserved for examples, so the link can never lead to somebody else's site.
-    const char* const makerWebAddress = "www.ardentwave.example";
+    const char* const makerWebAddress = "ardentwave.example";
 
     const char* const firstStatusText = "Make sure the device is connected then press Start button.";
 }

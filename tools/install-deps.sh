@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs from Debian's archive what building, running and testing the updater needs.
+#   tools/install-deps.sh native    the Linux program and its tests
+#   tools/install-deps.sh windows   also the Windows cross build and Wine
+# Run as root on Debian 12; packages already there are not fetched again.
+set -euo pipefail
+
+native=(cmake ninja-build g++ pkg-config juce-modules-source
+        libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev fontconfig fonts-dejavu-core
+        libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
+        libgtest-dev xvfb xauth xdotool x11-utils imagemagick clang libclang-rt-14-dev)
+windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
+         dpkg-dev icoutils wine64 tesseract-ocr)
+
+wanted=("${native[@]}")
+[ "${1:-native}" = windows ] && wanted+=("${windows[@]}")
+
+missing=()
+for package in "${wanted[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

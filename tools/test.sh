@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tools/install-deps.sh native
+
+cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build/linux
+
+# The device port lookup under libFuzzer for a bounded time; longer by hand with
+# build/fuzz/device_port_fuzz -max_total_time=600 build/fuzz/corpus tests/fuzz/seeds
+CC=clang CXX=clang++ cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build/fuzz
+mkdir -p build/fuzz/corpus
+if ! build/fuzz/device_port_fuzz -max_total_time=20 -print_final_stats=1 -artifact_prefix=build/fuzz/ \
+        build/fuzz/corpus tests/fuzz/seeds > build/fuzz/last-run.log 2>&1; then
+    tail -n 40 build/fuzz/last-run.log
+    echo "the fuzzer found a failing input: see build/fuzz/"
+    exit 1
+fi
+grep "^stat::number_of_executed_units" build/fuzz/last-run.log
+
+cd build/linux
+xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ctest --output-on-failure
