@@ -15,11 +15,15 @@ bool VorlanRX47UpdaterApplication::moreThanOneInstanceAllowed()          { retur
 void VorlanRX47UpdaterApplication::initialise (const juce::String&)
 {
     mainWindow = std::make_unique<MainWindow> (getApplicationName() + " Version " + getApplicationVersion());
+
+    if (WineRepaintPump::isNeeded())
+        wineRepaintPump = std::make_unique<WineRepaintPump>();
 }
 
 void VorlanRX47UpdaterApplication::shutdown()
 {
     // Also reached in a refused second copy, which never had a window.
+    wineRepaintPump = nullptr;
     mainWindow = nullptr;
 }
 

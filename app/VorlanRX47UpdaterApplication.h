@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WineRepaintPump.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The program's one application object: single instance, one window, one way out.
@@ -32,4 +34,5 @@ public:
 
 private:
     std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<WineRepaintPump> wineRepaintPump;
 };

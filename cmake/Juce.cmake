@@ -1,37 +1,37 @@
-# JUCE from Debian's juce-modules-source, compiled once into a static library that the core,
-# the app and the tests share. Debian strips JUCE's own zlib, libpng and libjpeg, so the
-# system's libraries stand in for them.
+# JUCE from Debian's juce-modules-source. Debian strips JUCE's own zlib, libpng and libjpeg,
+# so the system's libraries stand in for them (on Windows, the cross-built ones).
 
 find_package(JUCE CONFIG REQUIRED)
+if(WIN32)
+    set(ZLIB_USE_STATIC_LIBS ON)
+endif()
 find_package(ZLIB REQUIRED)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 
-add_library(rx47_juce STATIC)
+# rx47_add_juce_library(<name> MODULES <module>... [DEFINITIONS <definition>...])
+# Compiles the modules once into a static library; whatever links it gets the same settings,
+# and JUCE's headers as system headers, outside the project's warnings.
+function(rx47_add_juce_library name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "MODULES;DEFINITIONS")
 
-target_link_libraries(rx47_juce
-    PRIVATE
-        juce::juce_core
-        juce::juce_events
-        juce::juce_data_structures
-        juce::juce_graphics
-        juce::juce_gui_basics
-    PUBLIC
-        juce::juce_recommended_config_flags
-        PNG::PNG
-        JPEG::JPEG
-        ZLIB::ZLIB)
+    add_library(${name} STATIC)
+    list(TRANSFORM arg_MODULES PREPEND juce:: OUTPUT_VARIABLE modules)
+    target_link_libraries(${name}
+        PRIVATE ${modules}
+        PUBLIC juce::juce_recommended_config_flags PNG::PNG JPEG::JPEG ZLIB::ZLIB)
+    target_compile_definitions(${name}
+        PUBLIC ${arg_DEFINITIONS}
+        INTERFACE $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
+    target_include_directories(${name} SYSTEM
+        INTERFACE $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
 
-target_compile_definitions(rx47_juce
-    PUBLIC
-        JUCE_MODAL_LOOPS_PERMITTED=1
-        JUCE_DISPLAY_SPLASH_SCREEN=0
-        JUCE_USE_CURL=0
-        JUCE_WEB_BROWSER=0
-        JUCE_STANDALONE_APPLICATION=1
-    INTERFACE
-        $<TARGET_PROPERTY:rx47_juce,COMPILE_DEFINITIONS>)
-
-# SYSTEM keeps JUCE's own headers out of the project's warnings.
-target_include_directories(rx47_juce SYSTEM
-    INTERFACE $<TARGET_PROPERTY:rx47_juce,INCLUDE_DIRECTORIES>)
+    if(WIN32)
+        # JUCE's JPEG code needs the 'boolean' type that libjpeg declares only for its own
+        # Windows build: a wrapper header made with the cross-built library declares it.
+        target_include_directories(${name} BEFORE PRIVATE "${RX47_MINGW_PREFIX}/include/juce-jpeg")
+        target_compile_options(${name} PUBLIC -Wa,-mbig-obj)
+        target_link_libraries(${name} PUBLIC
+            uuid wsock32 wininet version ole32 ws2_32 oleaut32 imm32 comdlg32 shlwapi rpcrt4 winmm dxgi)
+    endif()
+endfunction()

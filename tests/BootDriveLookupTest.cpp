@@ -1,6 +1,7 @@
 #include "update/BootDriveLookup.h"
 
 #include "support/TemporaryFolder.h"
+#include "support/RowName.h"
 
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
@@ -77,7 +78,8 @@ namespace
         InfoFile { "second mark inside a word", "XRP2X", true },
         InfoFile { "neither mark", "UF2 Bootloader v1.0\nModel: Adafruit Feather M0\nBoard-ID: SAMD21", false },
         InfoFile { "mark split across lines", "Raspberry\nPi RP\n2", false },
-        InfoFile { "empty file", "", false }));
+        InfoFile { "empty file", "", false }),
+        rowNameFrom (&InfoFile::what));
 
     TEST_F (BootDriveLookup, PassesOverAFolderNamedLikeTheInformationFile)
     {
@@ -120,5 +122,6 @@ namespace
         DirectoryCase { "empty File", [] (const TemporaryFolder&) { return juce::File(); }, false },
         DirectoryCase { "a file", [] (const TemporaryFolder& folder) { return folder / "file"; }, false },
         DirectoryCase { "a missing path", [] (const TemporaryFolder& folder) { return folder / "gone"; }, false },
-        DirectoryCase { "a directory", [] (const TemporaryFolder& folder) { return folder / "dir"; }, true }));
+        DirectoryCase { "a directory", [] (const TemporaryFolder& folder) { return folder / "dir"; }, true }),
+        rowNameFrom (&DirectoryCase::what));
 }

@@ -1,4 +1,5 @@
 #include "update/DevicePortLookup.h"
+#include "support/RowName.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,8 @@ namespace
         Listing { "only outer white space goes", "VID_16D0&PID_13A1\n(COM 7 )\n", instrumentId, "COM 7" },
         Listing { "first ) after (COM ends the name", "VID_16D0&PID_13A1\n(COM5) (x)\n", instrumentId, "COM5" },
         Listing { ") before (COM is not a close", "VID_16D0&PID_13A1\nx) (COM4\n", instrumentId, "" },
-        Listing { "port of another device is not taken", "USB\\VID_1234&PID_0001\n(COM1)\n\nVID_16D0&PID_13A1\n(COM5)\n", instrumentId, "COM5" }));
+        Listing { "port of another device is not taken", "USB\\VID_1234&PID_0001\n(COM1)\n\nVID_16D0&PID_13A1\n(COM5)\n", instrumentId, "COM5" }),
+        rowNameFrom (&Listing::what));
 
     // "pnputil /enum-devices /connected" on Windows 10 and 11: one block per device, blank
     // lines between them, the instance ID first and the friendly name with the port later.

@@ -1,4 +1,5 @@
 #include "EmbeddedData.h"
+#include "support/RowName.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -31,7 +32,8 @@ namespace
         Lookup { "",                nullptr, 0 },
         Lookup { "VorlanRX47.uf2",  nullptr, 0 },   // the file name, not the resource name
         Lookup { "rx47_icon_png",   nullptr, 0 },   // names are case-sensitive
-        Lookup { "\xc3\xa9",        nullptr, 0 }));
+        Lookup { "\xc3\xa9",        nullptr, 0 }),
+        rowNameFrom (&Lookup::name));
 
     TEST (EmbeddedData, CountConstantsMatchTheInputFiles)
     {

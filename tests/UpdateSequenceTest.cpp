@@ -1,6 +1,7 @@
 #include "ui/MainComponent.h"
 
 #include "support/ScriptedInstrument.h"
+#include "support/RowName.h"
 
 #include "EmbeddedData.h"
 
@@ -152,7 +153,8 @@ namespace
               join ({ "lookup", listing, "pause 500", "start cmd.exe /C Mode com5: Baud=1200 Parity=N Data=8 Stop=1", "read", "pause 500",
                       "lookup", waitedOnce, "lookup", waitedOnce, "lookup", waitedOnce, "lookup", waitedOnce, "lookup", waitedOnce,
                       "notice ERROR (4)" }),
-              "ERROR (4)", checkConnections, true, firstStatus, OnDrive::nothing }));
+              "ERROR (4)", checkConnections, true, firstStatus, OnDrive::nothing }),
+        rowNameFrom (&Run::what));
 
     // A port name from the listing goes into a cmd.exe command line only when it is a plain
     // COM port name; anything else ends the run as if no instrument had been found.
@@ -174,7 +176,8 @@ namespace
     }
 
     INSTANTIATE_TEST_SUITE_P (Names, UnsafePortName, testing::Values (
-        "COM5 & calc", "COM5: & del /q C:\\x &", "COM", "COM 7", "COM5:", "COM5 \"", "..\\COM5", "COM\xc2\xb2"));
+        "COM5 & calc", "COM5: & del /q C:\\x &", "COM", "COM 7", "COM5:", "COM5 \"", "..\\COM5", "COM\xc2\xb2"),
+        rowNameOf);
 
     INSTANTIATE_TEST_SUITE_P (SerialPort, UpdateRun, testing::Values (
         Run { "success through the serial port",
@@ -189,7 +192,8 @@ namespace
         Run { "port cannot be opened",
               [] (InstrumentScript& s) { s.bootRequest = UpdateEnvironment::BootRequest::serialPort; s.portOpens = false; },
               join ({ "lookup", "find port", "pause 500", "open /dev/ttyACM0", "notice ERROR (2)" }),
-              "ERROR (2)", noBootMode, true, firstStatus, OnDrive::nothing }));
+              "ERROR (2)", noBootMode, true, firstStatus, OnDrive::nothing }),
+        rowNameFrom (&Run::what));
 
     // After "Update failed.", a later run that fails in any way leaves that text standing.
     struct LaterFailure
@@ -227,7 +231,8 @@ namespace
         LaterFailure { "ERROR (2)", [] (InstrumentScript& s) { s.modeStarts = false; } },
         LaterFailure { "ERROR (4)", [] (InstrumentScript& s) { s.answersBootRequest = false; } },
         LaterFailure { "ERROR (5)", [] (InstrumentScript& s) { s.hasImage = false; } },
-        LaterFailure { "ERROR (6)", [] (InstrumentScript& s) { s.driveGoneAtLook = 0; } }));
+        LaterFailure { "ERROR (6)", [] (InstrumentScript& s) { s.driveGoneAtLook = 0; } }),
+        rowNameFrom (&LaterFailure::title));
 
     TEST (UpdateRuns, DriveNeverShowingTakesFiveSecondsOfPausesAfterTheCommands)
     {

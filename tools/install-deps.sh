@@ -20,7 +20,21 @@ for package in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
 done
 
-if [ ${#missing[@]} -gt 0 ]; then
+# The Windows build compiles libpng and libjpeg from Debian's source packages, so apt needs
+# the source entries beside the binary ones: the same archives, only of the other type.
+sources_added=no
+if [ "${1:-native}" = windows ] && ! grep -Eqs '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/*; then
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
+            > /etc/apt/sources.list.d/rx47-debian-src.sources
+    else
+        sed -n 's/^deb \(.*bookworm.*\)$/deb-src \1/p' /etc/apt/sources.list \
+            > /etc/apt/sources.list.d/rx47-debian-src.list
+    fi
+    sources_added=yes
+fi
+
+if [ ${#missing[@]} -gt 0 ] || [ $sources_added = yes ]; then
     echo "Installing: ${missing[*]}"
     apt-get update -qq
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,40 @@
+# rx47_windows_executable(<target>)
+# Makes the cross-built program one file that runs on a bare Windows: the C and C++ runtimes
+# linked in, and the resource script bound in, with its icon made from the icon picture.
+
+include(ExternalProject)
+
+function(rx47_windows_executable target)
+    target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++ $<$<CONFIG:Release>:-s>)
+
+    # The pictures are scaled by a small JUCE tool that runs on the build machine, so it is
+    # built natively beside the cross build.
+    set(tool_dir "${CMAKE_BINARY_DIR}/host/icon-images")
+    set(icon_tool "${tool_dir}/icon-images${CMAKE_HOST_EXECUTABLE_SUFFIX}")
+    ExternalProject_Add(rx47_icon_images
+        SOURCE_DIR "${PROJECT_SOURCE_DIR}/tools/icon-images"
+        BINARY_DIR "${tool_dir}"
+        CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
+        BUILD_BYPRODUCTS "${icon_tool}"
+        INSTALL_COMMAND "")
+
+    set(picture "${PROJECT_SOURCE_DIR}/resources/RX47_icon.png")
+    set(icon_dir "${CMAKE_CURRENT_BINARY_DIR}/icon")
+    set(icon "${icon_dir}/VorlanRX47Updater.ico")
+    add_custom_command(OUTPUT "${icon}"
+        COMMAND "${icon_tool}" "${picture}" "${icon_dir}"
+        COMMAND icotool -c -o "${icon}" "${icon_dir}/icon-16.png" "${icon_dir}/icon-32.png"
+                "${icon_dir}/icon-48.png" "--raw=${icon_dir}/icon-256.png"
+        DEPENDS rx47_icon_images "${icon_tool}" "${picture}"
+        COMMENT "Making the program's icon from RX47_icon.png"
+        VERBATIM)
+    add_custom_target(rx47_icon DEPENDS "${icon}")
+    add_dependencies(${target} rx47_icon)
+
+    set(script "${PROJECT_SOURCE_DIR}/resources/VorlanRX47Updater.rc")
+    target_sources(${target} PRIVATE "${script}")
+    set_source_files_properties("${script}" PROPERTIES
+        OBJECT_DEPENDS "${icon};${PROJECT_SOURCE_DIR}/resources/VorlanRX47Updater.manifest")
+    # windres looks for the files that the script names in its include folders.
+    target_include_directories(${target} PRIVATE "$<$<COMPILE_LANGUAGE:RC>:${icon_dir};${PROJECT_SOURCE_DIR}/resources>")
+endfunction()

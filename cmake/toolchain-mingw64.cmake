@@ -1,0 +1,15 @@
+# Cross build for 64-bit Windows with Debian's MinGW-w64. The POSIX thread model compilers are
+# needed: JUCE uses std::mutex, which the win32 model lacks.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+
+# RX47_MINGW_PREFIX: where the cross-built libpng and libjpeg are installed.
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32 ${RX47_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)

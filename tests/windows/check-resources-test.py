@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""Shows that the resource check refuses damaged executables: each case changes a few bytes of
+a copy of the built program and expects the check to fail on it, while the intact copy passes.
+
+    check-resources-test.py <VorlanRX47Updater.exe> <manifest>
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+here = os.path.dirname(os.path.abspath(__file__))
+check = os.path.join(here, "check-resources.py")
+
+
+def utf16(text):
+    return text.encode("utf-16-le")
+
+
+GROUP_ENTRY_16 = struct.pack("<BBBBHHI", 16, 16, 0, 0, 1, 32, 1128)
+BITMAP_HEADER_48 = struct.pack("<Iii", 40, 48, 96)
+
+# (what, bytes to find, their replacement, which occurrence counts: 0 first, -1 last)
+CASES = [
+    ("company name", utf16("Ardentwave\0"), utf16("Ardentwavf\0"), 0),
+    ("copyright year", utf16("2026 Ardent"), utf16("2025 Ardent"), 0),
+    ("product version string", utf16("1.0.1\0"), utf16("1.0.2\0"), -1),
+    ("string table language", utf16("040904E4"), utf16("040904B0"), 0),
+    ("file version in the fixed part", struct.pack("<III", 0xFEEF04BD, 0x00010000, 0x00010000),
+     struct.pack("<III", 0xFEEF04BD, 0x00010000, 0x00010001), 0),
+    ("manifest execution level", b'level="asInvoker"', b'level="asInvokeX"', 0),
+    ("manifest line end", b'standalone="yes"?>\r\n', b'standalone="yes"?> \n', 0),
+    ("icon group entry size", GROUP_ENTRY_16, struct.pack("<BBBBHHI", 16, 16, 0, 0, 1, 24, 1128), 0),
+    ("second group's bitmap", BITMAP_HEADER_48, struct.pack("<Iii", 40, 48, 48), -1),
+    ("PNG chunk list", b"sBIT", b"sBIt", -1),
+    ("icon group name", utf16("IDI_ICON2"), utf16("IDI_ICON3"), 0),
+]
+
+
+def run_check(exe, manifest):
+    return subprocess.run([sys.executable, check, exe, manifest], capture_output=True, text=True)
+
+
+def main():
+    exe, manifest = sys.argv[1], sys.argv[2]
+    with open(exe, "rb") as file:
+        original = file.read()
+    failures = 0
+    if run_check(exe, manifest).returncode != 0:
+        print("resource check test: the intact program fails the check")
+        failures += 1
+    with tempfile.TemporaryDirectory() as folder:
+        damaged = os.path.join(folder, "damaged.exe")
+        for what, find, replace, occurrence in CASES:
+            at = original.find(find) if occurrence == 0 else original.rfind(find)
+            if at < 0:
+                print(f"resource check test: {what}: bytes to damage not found")
+                failures += 1
+                continue
+            with open(damaged, "wb") as file:
+                file.write(original[:at] + replace + original[at + len(find):])
+            if run_check(damaged, manifest).returncode == 0:
+                print(f"resource check test: {what}: damaged copy passes the check")
+                failures += 1
+    print(f"resource check test: {len(CASES)} damaged copies, {failures} problems")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

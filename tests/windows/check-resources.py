@@ -1,0 +1,196 @@
+#!/usr/bin/env python3
+"""Checks the Windows resources bound into VorlanRX47Updater.exe: the resource list, both icon
+groups and their images, the version block and the manifest. Reads the executable through
+icoutils' wrestool. Prints every difference and exits 1 when there is any.
+
+    check-resources.py <VorlanRX47Updater.exe> <the manifest that must be bound in>
+"""
+import re
+import struct
+import subprocess
+import sys
+
+RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
+ENGLISH_US = 1033
+
+EXPECTED_RESOURCES = sorted(
+    [(RT_ICON, str(n)) for n in range(1, 9)]
+    + [(RT_GROUP_ICON, "IDI_ICON1"), (RT_GROUP_ICON, "IDI_ICON2"), (RT_VERSION, "1"), (RT_MANIFEST, "1")])
+
+# (pixels, byte count of the bitmap image or None for the PNG)
+ICON_ENTRIES = [(16, 1128), (32, 4264), (48, 9640), (256, None)]
+
+VERSION_STRINGS = [
+    ("CompanyName", "Ardentwave"),
+    ("LegalCopyright", "2026 Ardentwave"),
+    ("FileDescription", "VorlanRX47Updater"),
+    ("FileVersion", "1.0.1"),
+    ("ProductName", "VorlanRX47Updater"),
+    ("ProductVersion", "1.0.1"),
+]
+
+problems = []
+
+
+def expect(condition, what):
+    if not condition:
+        problems.append(what)
+    return condition
+
+
+def list_resources(exe):
+    listing = subprocess.run(["wrestool", "-l", exe], check=True, capture_output=True, text=True).stdout
+    resources = []
+    for line in listing.splitlines():
+        found = re.match(r"--type=(\d+) --name=(?:'([^']*)'|(\d+)) --language=(\d+)", line)
+        if expect(found, f"unreadable resource line: {line}"):
+            resources.append((int(found[1]), found[2] or found[3], int(found[4])))
+    return resources
+
+
+def extract(exe, type_id, name):
+    return subprocess.run(["wrestool", "-x", "--raw", f"--type={type_id}", f"--name={name}", exe],
+                          check=True, capture_output=True).stdout
+
+
+def png_chunks(data):
+    chunks, at = [], 8
+    while at + 8 <= len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        chunks.append((kind.decode("latin-1"), data[at + 8:at + 8 + length]))
+        at += 12 + length
+    return chunks
+
+
+def check_bitmap(image, pixels, size, where):
+    expect(len(image) == size, f"{where}: {len(image)} bytes, not {size}")
+    header = struct.unpack("<IiiHHI", image[:20])
+    expect(header == (40, pixels, 2 * pixels, 1, 32, 0),
+           f"{where}: header (size, width, height, planes, bits, compression) is {header}")
+    colours = image[40:40 + pixels * pixels * 4]
+    mask_row = (pixels + 31) // 32 * 4
+    mask = image[40 + len(colours):]
+    alphas = colours[3::4]
+    expect(0 in alphas and 255 in alphas, f"{where}: no transparent and opaque pixels both")
+    # The AND mask marks the mostly transparent pixels, for whatever ignores the alpha channel.
+    for row in range(pixels):
+        for column in range(pixels):
+            masked = mask[row * mask_row + column // 8] >> (7 - column % 8) & 1
+            if masked != (alphas[row * pixels + column] < 128):
+                expect(False, f"{where}: AND mask disagrees with alpha at row {row}, column {column}")
+                return
+
+
+def check_png(image, where):
+    expect(image[:8] == b"\x89PNG\r\n\x1a\n", f"{where}: not a PNG")
+    chunks = png_chunks(image)
+    names = [kind for kind, _ in chunks]
+    expect(names == ["IHDR", "sBIT", "IDAT", "IEND"], f"{where}: chunks {names}")
+    if names and names[0] == "IHDR":
+        width, height, depth, colour_type = struct.unpack(">IIBB", chunks[0][1][:10])
+        expect((width, height, depth, colour_type) == (256, 256, 8, 6),
+               f"{where}: IHDR width, height, depth, colour type are {(width, height, depth, colour_type)}")
+
+
+def check_icon_group(exe, name, first_image):
+    group = extract(exe, RT_GROUP_ICON, name)
+    expect(group[:6] == struct.pack("<HHH", 0, 1, 4), f"{name}: header {group[:6].hex()}")
+    images = []
+    for index, (pixels, bitmap_size) in enumerate(ICON_ENTRIES):
+        where = f"{name} entry {index + 1}"
+        width, height, colours, reserved, planes, bits, size, image_id = struct.unpack(
+            "<BBBBHHIH", group[6 + 14 * index:20 + 14 * index])
+        written = pixels % 256
+        expect((width, height, colours, reserved, planes, bits) == (written, written, 0, 0, 1, 32),
+               f"{where}: (width, height, colours, reserved, planes, bits) are "
+               f"{(width, height, colours, reserved, planes, bits)}")
+        expect(image_id == first_image + index, f"{where}: image {image_id}, not {first_image + index}")
+        image = extract(exe, RT_ICON, image_id)
+        expect(size == len(image), f"{where}: says {size} bytes, image has {len(image)}")
+        if bitmap_size is None:
+            check_png(image, where)
+        else:
+            check_bitmap(image, pixels, bitmap_size, where)
+        images.append(image)
+    return images
+
+
+def read_block(data, at):
+    """One node of the version block: (key, value bytes, children, end)."""
+    length, value_length, is_text = struct.unpack("<HHH", data[at:at + 6])
+    end = at + length
+    key_end = data.index(b"\0\0", at + 6)
+    while (key_end - at - 6) % 2:
+        key_end = data.index(b"\0\0", key_end + 1)
+    key = data[at + 6:key_end].decode("utf-16-le")
+    value_at = (key_end + 2 + 3) & ~3
+    value_bytes = value_length * 2 if is_text else value_length
+    value = data[value_at:value_at + value_bytes]
+    children, child = [], (value_at + value_bytes + 3) & ~3
+    while child < end:
+        node = read_block(data, child)
+        children.append(node)
+        child = (node[3] + 3) & ~3
+    return key, value, children, end
+
+
+def check_version(exe):
+    key, fixed, children, _ = read_block(extract(exe, RT_VERSION, 1), 0)
+    expect(key == "VS_VERSION_INFO", f"version block key {key!r}")
+    fields = struct.unpack("<13I", fixed) if len(fixed) == 52 else None
+    expected = (0xFEEF04BD, 0x00010000, 0x00010000, 0x00010000, 0, 0, 0, 0, 0, 0, 0, 0, 0)
+    expect(fields == expected, f"fixed part {fields and [hex(f) for f in fields]}")
+    expect([child[0] for child in children] == ["StringFileInfo", "VarFileInfo"],
+           f"version block children {[child[0] for child in children]}")
+    for child_key, _, grandchildren, _ in children:
+        if child_key == "StringFileInfo":
+            expect([table[0] for table in grandchildren] == ["040904E4"],
+                   f"string tables {[table[0] for table in grandchildren]}")
+            strings = [(entry[0], entry[1].decode("utf-16-le").rstrip("\0"))
+                       for entry in (grandchildren[0][2] if grandchildren else [])]
+            expect(strings == VERSION_STRINGS, f"strings {strings}")
+        elif child_key == "VarFileInfo":
+            translation = [(entry[0], entry[1]) for entry in grandchildren]
+            expect(translation == [("Translation", struct.pack("<HH", 0x0409, 0x04E4))],
+                   f"VarFileInfo {translation}")
+
+
+def check_manifest(exe, manifest_file):
+    bound = extract(exe, RT_MANIFEST, 1)
+    with open(manifest_file, "rb") as file:
+        expect(bound == file.read(), "bound manifest differs from " + manifest_file)
+    text = bound.decode("utf-8")
+    expect(text.startswith('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\r\n'), "XML declaration")
+    expect(text.endswith("\r\n") and "\n" not in text.replace("\r\n", ""), "line ends are not all CR LF")
+    for needed in ['<assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0">',
+                   '<trustInfo xmlns="urn:schemas-microsoft-com:asm.v3">',
+                   '<requestedExecutionLevel level="asInvoker" uiAccess="false"/>',
+                   'type="Win32" name="Microsoft.Windows.Common-Controls" version="6.0.0.0" '
+                   'processorArchitecture="*" publicKeyToken="6595b64144ccf1df" language="*"']:
+        expect(needed in text, f"manifest lacks {needed}")
+    for absent in ["dpiAware", "dpiAwareness", "supportedOS", "compatibility"]:
+        expect(absent not in text, f"manifest has {absent}")
+
+
+def main():
+    exe, manifest_file = sys.argv[1], sys.argv[2]
+    resources = list_resources(exe)
+    expect(all(language == ENGLISH_US for _, _, language in resources), f"languages {resources}")
+    listed = sorted((type_id, name) for type_id, name, _ in resources)
+    expect(listed == EXPECTED_RESOURCES, f"resources {listed}")
+    if not problems:
+        first = check_icon_group(exe, "IDI_ICON1", 1)
+        second = check_icon_group(exe, "IDI_ICON2", 5)
+        expect(first == second, "images 5 to 8 differ from images 1 to 4")
+        check_version(exe)
+        check_manifest(exe, manifest_file)
+    for problem in problems:
+        print("resource check:", problem)
+    if problems:
+        return 1
+    print(f"resource check: {exe} has the expected {len(resources)} resources")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, then cross-builds build/windows/VorlanRX47Updater.exe for 64-bit
+# Windows with MinGW-w64, together with the test's Windows stand-ins.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tools/install-deps.sh windows
+tools/build-mingw-deps.sh build/windows/deps
+
+# The toolchain's find mode hides the build machine's packages, JUCE's among them.
+juce_config=$(ls /usr/lib/*/cmake/JUCE-*/JUCEConfig.cmake | head -n 1)
+
+cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw64.cmake" \
+      -DRX47_MINGW_PREFIX="$PWD/build/windows/deps" \
+      -DJUCE_DIR="$(dirname "$juce_config")"
+cmake --build build/windows
