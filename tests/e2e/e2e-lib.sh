@@ -1,0 +1,145 @@
+# Shared by check-pieces.sh and run-e2e.sh: builds the pieces, runs one Wine session on a private
+# prefix with a persistent server, installs the command stand-ins, and starts and stops the
+# simulated instrument. Source it; the caller owns the EXIT trap and calls e2e_cleanup from it.
+
+e2e_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+e2e_reference="$e2e_root/resources/VorlanRX47.uf2"
+WINE=${WINE:-/usr/lib/wine/wine64}
+export WINE WINEDEBUG=-all
+
+e2e_sim_pid=""
+e2e_server_started=no
+e2e_log() { printf '%s %s\n' "$(date +%T.%3N)" "$*"; }
+e2e_die() { echo "e2e: $*" >&2; exit 1; }
+
+# Both halves build in seconds on their own, apart from the program's build.
+e2e_build_pieces() {
+    local out="$e2e_root/build/e2e"
+    cmake -S "$e2e_root/tests/e2e" -B "$out/linux" -G Ninja -DCMAKE_BUILD_TYPE=Release > "$out-linux-configure.log" 2>&1 \
+        || { mkdir -p "$out"; cat "$out-linux-configure.log"; e2e_die "native configure failed"; }
+    cmake --build "$out/linux" -j1 > "$out-linux-build.log" 2>&1 || { cat "$out-linux-build.log"; e2e_die "native build failed"; }
+    cmake -S "$e2e_root/tests/e2e" -B "$out/windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+          -DCMAKE_TOOLCHAIN_FILE="$e2e_root/cmake/toolchain-mingw64.cmake" > "$out-windows-configure.log" 2>&1 \
+        || { cat "$out-windows-configure.log"; e2e_die "MinGW configure failed"; }
+    cmake --build "$out/windows" -j1 > "$out-windows-build.log" 2>&1 || { cat "$out-windows-build.log"; e2e_die "MinGW build failed"; }
+
+    e2e_sim="$out/linux/simulated-instrument"
+    e2e_pnputil="$out/windows/pnputil.exe"
+    e2e_mode="$out/windows/mode.com"
+    e2e_wine_drive="$out/windows/wine-drive.exe"
+}
+
+# e2e_session_start <work folder>: a prefix of its own under the work folder and a warm server.
+# The project's shared session script is used when it is there.
+e2e_session_start() {
+    local work=$1
+    mkdir -p "$work"
+    [ -x "$WINE" ] || e2e_die "no $WINE"
+
+    local shared="$e2e_root/tests/windows/wine-session.sh"
+    if [ -f "$shared" ]; then
+        # shellcheck source=/dev/null
+        source "$shared"
+        wine_session_start "$work"
+        e2e_server_started=shared
+    else
+        # A prepared prefix is copied in about a second; making one takes 10 s.
+        local template="$e2e_root/build/e2e/prefix-template"
+        if [ ! -f "$template/system.reg" ]; then
+            rm -rf "$template"
+            WINEPREFIX="$template" "$WINE" wineboot -i > "$e2e_root/build/e2e/wineboot.log" 2>&1 \
+                || e2e_die "wineboot failed, see build/e2e/wineboot.log"
+            WINEPREFIX="$template" /usr/lib/wine/wineserver -w
+        fi
+        cp -a "$template" "$work/prefix"
+        export WINEPREFIX="$work/prefix"
+
+        # Its own session, so that the end of the calling shell's job does not hang it up; on a
+        # hang-up it would dump its state to its output.
+        setsid /usr/lib/wine/wineserver -p < /dev/null > "$work/wineserver.log" 2>&1 &
+        e2e_server_started=own
+    fi
+
+    # The first mount manager call of a session takes about a second; pay it here, not while
+    # the instrument is being timed.
+    mkdir -p "$work/warm-up"
+    "$WINE" "$e2e_wine_drive" add Y "$work/warm-up" > /dev/null 2>&1 || e2e_die "the drive helper does not work"
+    "$WINE" "$e2e_wine_drive" del Y > /dev/null 2>&1
+}
+
+e2e_session_stop() {
+    case $e2e_server_started in
+        shared) wine_session_stop ;;
+        own)    WINEPREFIX="$WINEPREFIX" /usr/lib/wine/wineserver -k 2> /dev/null || true ;;
+    esac
+    e2e_server_started=no
+}
+
+e2e_install_standins() {
+    local system32="$WINEPREFIX/drive_c/windows/system32"
+    cp "$e2e_pnputil" "$system32/pnputil.exe"
+    cp "$e2e_mode" "$system32/mode.com"
+}
+
+# e2e_sim_start <fault> <work folder> [options]: waits until it is ready. RX47_E2E_STATE must
+# point at <work folder>/state for the pnputil stand-in.
+e2e_sim_start() {
+    local fault=$1 work=$2
+    shift 2
+    mkdir -p "$work"
+    e2e_sim_log="$work/events.log"
+    local before=0
+    [ -f "$e2e_sim_log" ] && before=$(wc -l < "$e2e_sim_log")
+    "$e2e_sim" --fault "$fault" --helper "$e2e_wine_drive" "$@" "$work" "$e2e_reference" >> "$work/simulator.out" 2>&1 &
+    e2e_sim_pid=$!
+    e2e_sim_from=$((before + 1))
+    for _ in $(seq 100); do
+        tail -n +"$((before + 1))" "$e2e_sim_log" 2> /dev/null | grep -q " ready$" && return 0
+        kill -0 "$e2e_sim_pid" 2> /dev/null || break
+        sleep 0.05
+    done
+    cat "$work/simulator.out" >&2
+    e2e_die "the simulated instrument did not get ready"
+}
+
+# Stops it with SIGTERM, as a user pulling the cable: it removes its drive letter and port.
+e2e_sim_stop() {
+    [ -n "$e2e_sim_pid" ] || return 0
+    kill -TERM "$e2e_sim_pid" 2> /dev/null || true
+    local status=0
+    wait "$e2e_sim_pid" || status=$?
+    e2e_sim_pid=""
+    return $status
+}
+
+# Later waits and reads look only at what the simulator logs from now on.
+e2e_mark() {
+    e2e_sim_from=$(($(wc -l < "$e2e_sim_log") + 1))
+}
+
+# The simulator's log since its latest start or mark.
+e2e_events() {
+    tail -n +"${e2e_sim_from:-1}" "$e2e_sim_log" 2> /dev/null
+}
+
+# e2e_wait_event <pattern> <seconds>: waits for a line of it to match (grep -E).
+e2e_wait_event() {
+    local pattern=$1 seconds=$2
+    local end=$((SECONDS + seconds))
+    while [ $SECONDS -le $end ]; do
+        e2e_events | grep -Eq -- "$pattern" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# Milliseconds from its first line matching one pattern to the first later one matching another.
+e2e_event_ms() {
+    e2e_events | awk -v a="$1" -v b="$2" '$0 ~ a && !ta { ta = $1; next } $0 ~ b && ta && !tb { tb = $1 }
+                                          END { if (ta && tb) print tb - ta; else print "?" }'
+}
+
+e2e_cleanup() {
+    e2e_sim_stop || true
+    e2e_session_stop
+}
