@@ -53,6 +53,7 @@ finish() {
     rm -rf "$work"
 }
 trap finish EXIT
+trap 'exit 130' INT TERM HUP
 
 trim() { local t=$1; t=${t#"${t%%[![:space:]]*}"}; printf '%s' "${t%"${t##*[![:space:]]}"}"; }
 
@@ -195,6 +196,22 @@ received_is_reference() {
     [ -n "$latest" ] && cmp -s "$latest" "$e2e_reference"
 }
 
+# Which of the program's lookups found the drive and which look saw it gone, worked out from the
+# times: lookups start 500 ms after mode ends and follow 1000 ms apart, and the looks for the
+# drive's going start right after the write. Reported, not judged: the outcome is what counts.
+which_looks() {
+    local mode_end arrived removed
+    mode_end=$(tail -n +"$calls_from" "$calls_log" | awk '$3 == "mode" { print $2; exit }')
+    arrived=$(e2e_events | awk '/image bytes arrived/ { print $1; exit }')
+    removed=$(e2e_events | awk '/drive removed/ { print $1; exit }')
+    [ -n "$mode_end" ] && [ -n "$arrived" ] && [ -n "$removed" ] || { echo "lookups: not all times known"; return; }
+    awk -v m="$mode_end" -v a="$arrived" -v r="$removed" 'BEGIN {
+        found = int((a - m - 500) / 1000 + 0.5) + 1
+        gone = int((r - a) / 1000) + 2
+        printf "drive found at lookup %d of 5 (%d ms after mode ended); gone at look %d of 5 after the write\n", found, a - m, gone
+    }'
+}
+
 # What each outcome must have left in the instrument's log and the call log.
 check_round() {
     local behaviour=$1 expected=$2
@@ -212,6 +229,7 @@ check_round() {
                 expect "the instrument saw the 1200 baud request" events_have "port opened at 1200 baud$"
                 note "port gone to drive shown: $(e2e_event_ms "port gone" "drive shown") ms;" \
                      "image arrived to drive removed: $(e2e_event_ms "image bytes arrived" "drive removed") ms"
+                note "$(which_looks)"
             fi ;;
         "ERROR (1)")
             expect "pnputil ran, mode did not" calls_are 1 0
