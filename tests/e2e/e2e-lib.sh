@@ -4,24 +4,27 @@
 
 e2e_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 e2e_reference="$e2e_root/resources/VorlanRX47.uf2"
-WINE=${WINE:-/usr/lib/wine/wine64}
-export WINE WINEDEBUG=-all
 
 e2e_sim_pid=""
-e2e_server_started=no
 e2e_log() { printf '%s %s\n' "$(date +%T.%3N)" "$*"; }
 e2e_die() { echo "e2e: $*" >&2; exit 1; }
+
+# e2e_step <log> <command...>: quiet unless it fails.
+e2e_step() {
+    local log=$1
+    shift
+    "$@" > "$log" 2>&1 || { cat "$log" >&2; e2e_die "failed: $*"; }
+}
 
 # Both halves build in seconds on their own, apart from the program's build.
 e2e_build_pieces() {
     local out="$e2e_root/build/e2e"
-    cmake -S "$e2e_root/tests/e2e" -B "$out/linux" -G Ninja -DCMAKE_BUILD_TYPE=Release > "$out-linux-configure.log" 2>&1 \
-        || { mkdir -p "$out"; cat "$out-linux-configure.log"; e2e_die "native configure failed"; }
-    cmake --build "$out/linux" -j1 > "$out-linux-build.log" 2>&1 || { cat "$out-linux-build.log"; e2e_die "native build failed"; }
-    cmake -S "$e2e_root/tests/e2e" -B "$out/windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-          -DCMAKE_TOOLCHAIN_FILE="$e2e_root/cmake/toolchain-mingw64.cmake" > "$out-windows-configure.log" 2>&1 \
-        || { cat "$out-windows-configure.log"; e2e_die "MinGW configure failed"; }
-    cmake --build "$out/windows" -j1 > "$out-windows-build.log" 2>&1 || { cat "$out-windows-build.log"; e2e_die "MinGW build failed"; }
+    mkdir -p "$out"
+    e2e_step "$out/linux-configure.log" cmake -S "$e2e_root/tests/e2e" -B "$out/linux" -G Ninja -DCMAKE_BUILD_TYPE=Release
+    e2e_step "$out/linux-build.log" cmake --build "$out/linux" -j1
+    e2e_step "$out/windows-configure.log" cmake -S "$e2e_root/tests/e2e" -B "$out/windows" -G Ninja \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$e2e_root/cmake/toolchain-mingw64.cmake"
+    e2e_step "$out/windows-build.log" cmake --build "$out/windows" -j1
 
     e2e_sim="$out/linux/simulated-instrument"
     e2e_pnputil="$out/windows/pnputil.exe"
@@ -29,50 +32,23 @@ e2e_build_pieces() {
     e2e_wine_drive="$out/windows/wine-drive.exe"
 }
 
-# e2e_session_start <work folder>: a prefix of its own under the work folder and a warm server.
-# The project's shared session script is used when it is there.
+# e2e_session_start <work folder>: the project's Wine session (a prefix of its own under the work
+# folder, a persistent server), with the drive helper warmed up.
+# shellcheck source=tests/windows/wine-session.sh
+source "$e2e_root/tests/windows/wine-session.sh"
+
 e2e_session_start() {
-    local work=$1
-    mkdir -p "$work"
-    [ -x "$WINE" ] || e2e_die "no $WINE"
-
-    local shared="$e2e_root/tests/windows/wine-session.sh"
-    if [ -f "$shared" ]; then
-        # shellcheck source=/dev/null
-        source "$shared"
-        wine_session_start "$work"
-        e2e_server_started=shared
-    else
-        # A prepared prefix is copied in about a second; making one takes 10 s.
-        local template="$e2e_root/build/e2e/prefix-template"
-        if [ ! -f "$template/system.reg" ]; then
-            rm -rf "$template"
-            WINEPREFIX="$template" "$WINE" wineboot -i > "$e2e_root/build/e2e/wineboot.log" 2>&1 \
-                || e2e_die "wineboot failed, see build/e2e/wineboot.log"
-            WINEPREFIX="$template" /usr/lib/wine/wineserver -w
-        fi
-        cp -a "$template" "$work/prefix"
-        export WINEPREFIX="$work/prefix"
-
-        # Its own session, so that the end of the calling shell's job does not hang it up; on a
-        # hang-up it would dump its state to its output.
-        setsid /usr/lib/wine/wineserver -p < /dev/null > "$work/wineserver.log" 2>&1 &
-        e2e_server_started=own
-    fi
+    wine_session_start "$1" || e2e_die "no Wine session"
 
     # The first mount manager call of a session takes about a second; pay it here, not while
     # the instrument is being timed.
-    mkdir -p "$work/warm-up"
-    "$WINE" "$e2e_wine_drive" add Y "$work/warm-up" > /dev/null 2>&1 || e2e_die "the drive helper does not work"
+    mkdir -p "$1/warm-up"
+    "$WINE" "$e2e_wine_drive" add Y "$1/warm-up" > /dev/null 2>&1 || e2e_die "the drive helper does not work"
     "$WINE" "$e2e_wine_drive" del Y > /dev/null 2>&1
 }
 
 e2e_session_stop() {
-    case $e2e_server_started in
-        shared) wine_session_stop ;;
-        own)    WINEPREFIX="$WINEPREFIX" /usr/lib/wine/wineserver -k 2> /dev/null || true ;;
-    esac
-    e2e_server_started=no
+    wine_session_stop
 }
 
 e2e_install_standins() {
