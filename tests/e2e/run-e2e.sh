@@ -4,6 +4,7 @@
 # each gets a fresh instrument and program start on one shared prefix and a warm Wine server.
 # Screenshots, OCR text and logs go to build/windows/test-artifacts/e2e/<scenario>/.
 # Needs an X display: the caller's DISPLAY, or a private Xvfb that the script starts.
+#   tests/e2e/run-e2e.sh [scenario...]    all scenarios, or only those named
 # Exits non-zero when any scenario fails.
 set -euo pipefail
 # shellcheck source=tests/e2e/e2e-lib.sh
@@ -375,6 +376,9 @@ run_scenario() {
 
 # Set-up --------------------------------------------------------------------------------------
 
+for wanted in "$@"; do
+    printf '%s\n' "${scenarios[@]}" | grep -q "^ *$wanted *|" || e2e_die "no scenario $wanted"
+done
 [ -f "$built_exe" ] || e2e_die "no $built_exe: build it with tools/build-windows.sh"
 for tool in xdotool import convert Xvfb bc; do
     command -v "$tool" > /dev/null || e2e_die "$tool is missing"
@@ -412,6 +416,9 @@ failed=0
 summary=()
 for row in "${scenarios[@]}"; do
     IFS='|' read -r name prepare rounds end <<< "$row"
+    if [ $# -gt 0 ] && [[ " $* " != *" $(trim "$name") "* ]]; then
+        continue
+    fi
     run_scenario "$(trim "$name")" "$(trim "$prepare")" "$(trim "$rounds")" "$(trim "$end")"
 done
 
