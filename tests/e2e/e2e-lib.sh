@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by check-pieces.sh and run-e2e.sh: builds the pieces, runs one Wine session on a private
 # prefix with a persistent server, installs the command stand-ins, and starts and stops the
 # simulated instrument. Source it; the caller owns the EXIT trap and calls e2e_cleanup from it.

@@ -205,7 +205,10 @@ which_looks() {
     mode_end=$(tail -n +"$calls_from" "$calls_log" | awk '$3 == "mode" { print $2; exit }')
     arrived=$(e2e_events | awk '/image bytes arrived/ { print $1; exit }')
     removed=$(e2e_events | awk '/drive removed/ { print $1; exit }')
-    [ -n "$mode_end" ] && [ -n "$arrived" ] && [ -n "$removed" ] || { echo "lookups: not all times known"; return; }
+    if [ -z "$mode_end" ] || [ -z "$arrived" ] || [ -z "$removed" ]; then
+        echo "lookups: not all times known"
+        return
+    fi
     awk -v m="$mode_end" -v a="$arrived" -v r="$removed" 'BEGIN {
         found = int((a - m - 500) / 1000 + 0.5) + 1
         gone = int((r - a) / 1000) + 2
