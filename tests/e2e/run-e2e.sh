@@ -191,6 +191,7 @@ calls_are() { [ "$(calls_since pnputil)" = "$1" ] && [ "$(calls_since mode)" = "
 mode_call_as_expected() {
     tail -n +"$calls_from" "$calls_log" | grep " mode " | grep -q " mode COM5: Baud=1200 Parity=N Data=8 Stop=1 => 0$"
 }
+no_links() { [ ! -L "$WINEPREFIX/dosdevices/e:" ] && [ ! -L "$WINEPREFIX/dosdevices/com5" ]; }
 received_is_reference() {
     local latest
     latest=$(ls -t "$sim_work"/received-*-VorlanRX47.uf2 2> /dev/null | head -n 1)
@@ -248,6 +249,7 @@ check_round() {
         "ERROR (6)")
             expect "pnputil and mode ran once each" calls_are 1 1
             expect "the instrument verified the image" events_have "image verified"
+            expect "... the file on the drive is the reference byte for byte" received_is_reference
             expect "... but kept its drive" events_lack "drive removed" ;;
     esac
 }
@@ -280,7 +282,7 @@ run_round() {
     note "notice \"$name\" $((shown_ms - started_ms)) ms after START"
     expect "the notice is titled \"$expected\"" [ "$name" = "$expected" ]
     sleep 0.3
-    shot "notice-${expected// /}"
+    shot "notice-$(echo "$expected" | tr -d '()' | tr ' [:upper:]' '-[:lower:]')"
     expect "... and reads as it should" notice_reads "$notice" "$name"
 
     check_round "$behaviour" "$expected"
@@ -361,7 +363,8 @@ run_scenario() {
         mv "$system32/cmd.exe.hidden" "$system32/cmd.exe"
         cmd_hidden=no
     fi
-    e2e_sim_stop || true
+    expect "the instrument stops cleanly" e2e_sim_stop
+    expect "... leaving no drive letter or port behind" no_links
     cp "$sim_work/events.log" "$dir/instrument-events.log" 2> /dev/null || true
     cp "$calls_log" "$dir/calls.log" 2> /dev/null || true
     cp "$scenario_work/program.out" "$dir/program.out" 2> /dev/null || true
