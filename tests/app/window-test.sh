@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# The real program in a virtual X display: exact title, 600 x 400 content, a refused second
-# copy, and the close request ending it with exit code 0. Leaves a screenshot in ARTIFACTS.
+# The real program in a virtual X display: exact title, 600 x 400 content showing the header
+# picture, START and the status line, a refused second copy, and the close request ending it
+# with exit code 0. Leaves a screenshot in ARTIFACTS.
+#   window-test.sh <send_close_request> <artifacts folder> <header picture> <program command...>
+# The program command may start with a launcher, such as Wine for the Windows build.
 set -euo pipefail
 
-updater=$1 sendCloseRequest=$2 artifacts=$3
+sendCloseRequest=$1 artifacts=$2 headerPicture=$3
+shift 3
+updater=("$@")
 mkdir -p "$artifacts"
 title='VorlanRX47Updater Version 1.0.1'
 
@@ -13,24 +18,29 @@ pids=()
 cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
 trap cleanup EXIT
 
-exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null)
-pids+=($!)
-read -r -t 20 displayNumber <&3 || fail "Xvfb did not start"
-export DISPLAY=":$displayNumber"
+# The caller's display when there is one: a Wine session must keep the display it started on.
+if [ -z "${DISPLAY:-}" ]; then
+    exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null)
+    pids+=($!)
+    read -r -t 20 displayNumber <&3 || fail "Xvfb did not start"
+    export DISPLAY=":$displayNumber"
+fi
 
 "$sendCloseRequest" --prepare
 
 # Any arguments are ignored by the program.
-"$updater" --some-argument &
+"${updater[@]}" --some-argument &
 first=$!
 pids+=("$first")
 
-windows() { xdotool search --name "^${title//./\\.}\$" 2>/dev/null || true; }
+# Only mapped windows count: Wine makes and drops a hidden one while the window is built.
+windows() { xdotool search --onlyvisible --name "^${title//./\\.}\$" 2>/dev/null || true; }
 
-for _ in $(seq 100); do
+for _ in $(seq 200); do
     [ -n "$(windows)" ] && break
     sleep 0.1
 done
+sleep 1
 window=$(windows)
 [ "$(echo "$window" | wc -w)" = 1 ] || fail "expected one window titled '$title', found: '$window'"
 
@@ -40,11 +50,20 @@ width=$(awk '/Width:/ {print $2}' <<<"$geometry")
 height=$(awk '/Height:/ {print $2}' <<<"$geometry")
 [ "$width x $height" = "600 x 400" ] || fail "content is $width x $height"
 
-sleep 1
 import -window "$window" "$artifacts/window.png"
 
+# The header is drawn unscaled at (10, 10); the rest is read back as text.
+convert "$artifacts/window.png" -crop 580x134+10+10 +repage "$artifacts/header.png"
+header_difference=$(compare -metric AE "$headerPicture" "$artifacts/header.png" null: 2>&1 || true)
+[ "$header_difference" = 0 ] || fail "the header differs from the picture in $header_difference pixels"
+read_text() { convert "$artifacts/window.png" -crop "$1" +repage -resize 300% -negate png:- | tesseract - - 2>/dev/null | tr -s ' \n' ' ' | sed 's/ $//'; }
+start_text=$(read_text 200x60+200+200)
+[ "$start_text" = START ] || fail "the button reads '$start_text'"
+status_text=$(read_text 580x24+10+300)
+[ "$status_text" = "Make sure the device is connected then press Start button." ] || fail "the status line reads '$status_text'"
+
 # A second copy ends at once with exit code 0 and opens nothing; the first stays.
-timeout 20 "$updater" || fail "second copy exited with $?"
+timeout 20 "${updater[@]}" || fail "second copy exited with $?"
 [ "$(windows)" = "$window" ] || fail "a second window appeared or the first went away"
 kill -0 "$first" 2>/dev/null || fail "the first copy ended"
 

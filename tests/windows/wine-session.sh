@@ -16,6 +16,8 @@ wine_session_server=no
 wine_session_start() {
     local work=$1
     [ -x "$WINE" ] || { echo "no $WINE: run tools/install-deps.sh windows" >&2; return 1; }
+    # Wine's desktop process binds to the display of the session's first program.
+    [ -n "${DISPLAY:-}" ] || { echo "no DISPLAY for the Wine session: run it under xvfb-run" >&2; return 1; }
     mkdir -p "$work"
 
     # Making a prefix takes about 10 s and copying a made one about 1 s: one template per build.
