@@ -30,3 +30,7 @@ exe=build/windows/VorlanRX47Updater.exe
 python3 tests/windows/check-resources.py "$exe" resources/VorlanRX47Updater.manifest
 python3 tests/windows/check-resources-test.py "$exe" resources/VorlanRX47Updater.manifest
 "${virtual_display[@]}" tests/windows/smoke-test.sh "$exe" build/linux/tests/send_close_request build/windows/test-artifacts/smoke
+
+# The Windows program against a simulated instrument, scenario by scenario.
+"${virtual_display[@]}" tests/e2e/check-pieces.sh
+"${virtual_display[@]}" tests/e2e/run-e2e.sh

@@ -17,20 +17,22 @@ e2e_step() {
     "$@" > "$log" 2>&1 || { cat "$log" >&2; e2e_die "failed: $*"; }
 }
 
-# Both halves build in seconds on their own, apart from the program's build.
+# The pieces come from the project's two builds: the Windows one must be there
+# (tools/build-windows.sh); the native one is configured here if need be, and only the
+# simulated instrument is built, which takes seconds without JUCE.
 e2e_build_pieces() {
-    local out="$e2e_root/build/e2e"
-    mkdir -p "$out"
-    e2e_step "$out/linux-configure.log" cmake -S "$e2e_root/tests/e2e" -B "$out/linux" -G Ninja -DCMAKE_BUILD_TYPE=Release
-    e2e_step "$out/linux-build.log" cmake --build "$out/linux" -j1
-    e2e_step "$out/windows-configure.log" cmake -S "$e2e_root/tests/e2e" -B "$out/windows" -G Ninja \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$e2e_root/cmake/toolchain-mingw64.cmake"
-    e2e_step "$out/windows-build.log" cmake --build "$out/windows" -j1
+    local linux="$e2e_root/build/linux" windows="$e2e_root/build/windows"
+    [ -f "$windows/build.ninja" ] || e2e_die "no Windows build: run tools/build-windows.sh"
+    mkdir -p "$linux"
+    [ -f "$linux/build.ninja" ] \
+        || e2e_step "$linux/configure.log" cmake -S "$e2e_root" -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release
+    e2e_step "$linux/e2e-build.log" cmake --build "$linux" --target simulated-instrument
+    e2e_step "$windows/e2e-build.log" cmake --build "$windows" --target e2e_pnputil e2e_mode e2e_wine_drive
 
-    e2e_sim="$out/linux/simulated-instrument"
-    e2e_pnputil="$out/windows/pnputil.exe"
-    e2e_mode="$out/windows/mode.com"
-    e2e_wine_drive="$out/windows/wine-drive.exe"
+    e2e_sim="$linux/tests/e2e/simulated-instrument"
+    e2e_pnputil="$windows/tests/e2e/pnputil.exe"
+    e2e_mode="$windows/tests/e2e/mode.com"
+    e2e_wine_drive="$windows/tests/e2e/wine-drive.exe"
 }
 
 # e2e_session_start <work folder>: the project's Wine session (a prefix of its own under the work
