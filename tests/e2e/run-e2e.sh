@@ -280,6 +280,7 @@ run_round() {
     shown_ms=$(date +%s%3N)
     name=$(xdotool getwindowname "$notice")
     note "notice \"$name\" $((shown_ms - started_ms)) ms after START"
+    echo "$started_ms $shown_ms $name" >> "$dir/timing.log"
     expect "the notice is titled \"$expected\"" [ "$name" = "$expected" ]
     sleep 0.3
     shot "notice-$(echo "$expected" | tr -d '()' | tr ' [:upper:]' '-[:lower:]')"
