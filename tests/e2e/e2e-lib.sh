@@ -8,6 +8,20 @@ e2e_reference="$e2e_root/resources/VorlanRX47.uf2"
 
 e2e_sim_pid=""
 e2e_log() { printf '%s %s\n' "$(date +%T.%3N)" "$*"; }
+
+# e2e_check <what> <command...>: runs the command as a check, says how it went, and counts the
+# failures in e2e_failures.
+e2e_failures=0
+e2e_check() {
+    local what=$1
+    shift
+    if "$@"; then
+        echo "    ok    $what"
+    else
+        echo "    FAIL  $what"
+        e2e_failures=$((e2e_failures + 1))
+    fi
+}
 e2e_die() { echo "e2e: $*" >&2; exit 1; }
 
 # e2e_step <log> <command...>: quiet unless it fails.

@@ -60,17 +60,6 @@ trim() { local t=$1; t=${t#"${t%%[![:space:]]*}"}; printf '%s' "${t%"${t##*[![:s
 
 # Checks ----------------------------------------------------------------------------------------
 
-scenario_failures=0
-expect() {
-    local what=$1
-    shift
-    if "$@"; then
-        echo "    ok    $what"
-    else
-        echo "    FAIL  $what"
-        scenario_failures=$((scenario_failures + 1))
-    fi
-}
 note() { echo "    ...   $*"; }
 
 # Windows as X sees them ----------------------------------------------------------------------
@@ -222,35 +211,35 @@ check_round() {
     local behaviour=$1 expected=$2
     case $expected in
         COMPLETED)
-            expect "the instrument verified the image" events_have "image verified"
-            expect "... the file on the drive is the reference byte for byte" received_is_reference
-            expect "... and left its boot drive" events_have "drive removed"
+            e2e_check "the instrument verified the image" events_have "image verified"
+            e2e_check "... the file on the drive is the reference byte for byte" received_is_reference
+            e2e_check "... and left its boot drive" events_have "drive removed"
             if [ "$behaviour" = already-boot ]; then
-                expect "no command ran, the image was written at once" calls_are 0 0
-                expect "... and no boot request came" events_lack "port opened"
+                e2e_check "no command ran, the image was written at once" calls_are 0 0
+                e2e_check "... and no boot request came" events_lack "port opened"
             else
-                expect "pnputil and mode ran once each" calls_are 1 1
-                expect "... mode set COM5 to 1200 8N1 and succeeded" mode_call_as_expected
-                expect "the instrument saw the 1200 baud request" events_have "port opened at 1200 baud$"
+                e2e_check "pnputil and mode ran once each" calls_are 1 1
+                e2e_check "... mode set COM5 to 1200 8N1 and succeeded" mode_call_as_expected
+                e2e_check "the instrument saw the 1200 baud request" events_have "port opened at 1200 baud$"
                 note "port gone to drive shown: $(e2e_event_ms "port gone" "drive shown") ms;" \
                      "image arrived to drive removed: $(e2e_event_ms "image bytes arrived" "drive removed") ms"
                 note "$(which_looks)"
             fi ;;
         "ERROR (1)")
-            expect "pnputil ran, mode did not" calls_are 1 0
-            expect "no boot request reached the instrument" events_lack "port opened" ;;
+            e2e_check "pnputil ran, mode did not" calls_are 1 0
+            e2e_check "no boot request reached the instrument" events_lack "port opened" ;;
         "ERROR (2)")
-            expect "pnputil ran, mode could not" calls_are 1 0
-            expect "no boot request reached the instrument" events_lack "port opened" ;;
+            e2e_check "pnputil ran, mode could not" calls_are 1 0
+            e2e_check "no boot request reached the instrument" events_lack "port opened" ;;
         "ERROR (4)")
-            expect "pnputil and mode ran once each" calls_are 1 1
-            expect "the instrument saw the request and ignored it" events_have "request ignored$"
-            expect "no drive showed" events_lack "drive shown" ;;
+            e2e_check "pnputil and mode ran once each" calls_are 1 1
+            e2e_check "the instrument saw the request and ignored it" events_have "request ignored$"
+            e2e_check "no drive showed" events_lack "drive shown" ;;
         "ERROR (6)")
-            expect "pnputil and mode ran once each" calls_are 1 1
-            expect "the instrument verified the image" events_have "image verified"
-            expect "... the file on the drive is the reference byte for byte" received_is_reference
-            expect "... but kept its drive" events_lack "drive removed" ;;
+            e2e_check "pnputil and mode ran once each" calls_are 1 1
+            e2e_check "the instrument verified the image" events_have "image verified"
+            e2e_check "... the file on the drive is the reference byte for byte" received_is_reference
+            e2e_check "... but kept its drive" events_lack "drive removed" ;;
     esac
 }
 
@@ -271,7 +260,7 @@ run_round() {
     started_ms=$(date +%s%3N)
     click_start
     if ! wait_for 25 has_notice; then
-        expect "a notice appears" false
+        e2e_check "a notice appears" false
         shot no-notice
         return
     fi
@@ -281,22 +270,22 @@ run_round() {
     name=$(xdotool getwindowname "$notice")
     note "notice \"$name\" $((shown_ms - started_ms)) ms after START"
     echo "$started_ms $shown_ms $name" >> "$dir/timing.log"
-    expect "the notice is titled \"$expected\"" [ "$name" = "$expected" ]
+    e2e_check "the notice is titled \"$expected\"" [ "$name" = "$expected" ]
     sleep 0.3
     shot "notice-$(echo "$expected" | tr -d '()' | tr ' [:upper:]' '-[:lower:]')"
-    expect "... and reads as it should" notice_reads "$notice" "$name"
+    e2e_check "... and reads as it should" notice_reads "$notice" "$name"
 
     check_round "$behaviour" "$expected"
 
     press_ok "$notice"
-    expect "OK dismisses the notice" wait_for 5 no_notice
+    e2e_check "OK dismisses the notice" wait_for 5 no_notice
 
     if [ "$expected" = COMPLETED ]; then
-        expect "the program then quits with exit code 0" ended_with_0 10
-        expect "... and its window is gone" wait_for 2 no_window
+        e2e_check "the program then quits with exit code 0" ended_with_0 10
+        e2e_check "... and its window is gone" wait_for 2 no_window
     else
-        expect "the window stays, ready for another try" wait_for 1 one_main_window
-        expect "... and the program runs on" running
+        e2e_check "the window stays, ready for another try" wait_for 1 one_main_window
+        e2e_check "... and the program runs on" running
         shot after-notice
     fi
 }
@@ -313,7 +302,7 @@ run_scenario() {
     calls_log="$scenario_work/calls.log"
     mkdir -p "$dir" "$scenario_work"
     shot_count=0
-    scenario_failures=0
+    e2e_failures=0
     local began
     began=$(date +%s%3N)
 
@@ -330,9 +319,9 @@ run_scenario() {
     export RX47_E2E_STATE="$sim_work/state" RX47_E2E_CALL_LOG="$calls_log"
     app_start
     if ! wait_for 20 has_window; then
-        expect "the window \"$title\" appears" false
+        e2e_check "the window \"$title\" appears" false
     else
-        expect "one window titled \"$title\"" one_main_window
+        e2e_check "one window titled \"$title\"" one_main_window
         shot window
 
         for round in "${rounds[@]}"; do
@@ -342,16 +331,16 @@ run_scenario() {
         case $end in
             close)
                 click_close_box
-                expect "closing the window ends the program with exit code 0" ended_with_0 10 ;;
+                e2e_check "closing the window ends the program with exit code 0" ended_with_0 10 ;;
             second-copy)
                 local second=0
                 (cd "$scenario_work" && timeout 30 "$WINE" "$installed_exe" > "$scenario_work/second.out" 2>&1) || second=$?
-                expect "a second copy exits with code 0" [ "$second" = 0 ]
-                expect "... opening no second window" one_main_window
-                expect "... while the first runs on" running
+                e2e_check "a second copy exits with code 0" [ "$second" = 0 ]
+                e2e_check "... opening no second window" one_main_window
+                e2e_check "... while the first runs on" running
                 shot after-second-copy
                 click_close_box
-                expect "the first then closes with exit code 0" ended_with_0 10 ;;
+                e2e_check "the first then closes with exit code 0" ended_with_0 10 ;;
             quits) ;;
         esac
     fi
@@ -364,18 +353,18 @@ run_scenario() {
         mv "$system32/cmd.exe.hidden" "$system32/cmd.exe"
         cmd_hidden=no
     fi
-    expect "the instrument stops cleanly" e2e_sim_stop
-    expect "... leaving no drive letter or port behind" no_links
+    e2e_check "the instrument stops cleanly" e2e_sim_stop
+    e2e_check "... leaving no drive letter or port behind" no_links
     cp "$sim_work/events.log" "$dir/instrument-events.log" 2> /dev/null || true
     cp "$calls_log" "$dir/calls.log" 2> /dev/null || true
     cp "$scenario_work/program.out" "$dir/program.out" 2> /dev/null || true
 
     local took=$(($(date +%s%3N) - began))
-    if [ $scenario_failures = 0 ]; then
+    if [ $e2e_failures = 0 ]; then
         printf '  passed  %-16s %6.1f s\n' "$name" "$(echo "$took / 1000" | bc -l)"
         summary+=("$(printf 'passed  %-16s %6.1f s' "$name" "$(echo "$took / 1000" | bc -l)")")
     else
-        printf '  FAILED  %-16s %6.1f s (%d checks)\n' "$name" "$(echo "$took / 1000" | bc -l)" "$scenario_failures"
+        printf '  FAILED  %-16s %6.1f s (%d checks)\n' "$name" "$(echo "$took / 1000" | bc -l)" "$e2e_failures"
         summary+=("$(printf 'FAILED  %-16s %6.1f s' "$name" "$(echo "$took / 1000" | bc -l)")")
         failed=$((failed + 1))
     fi
