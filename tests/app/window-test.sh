@@ -52,11 +52,14 @@ height=$(awk '/Height:/ {print $2}' <<<"$geometry")
 
 import -window "$window" "$artifacts/window.png"
 
-# The header is drawn unscaled at (10, 10); the rest is read back as text.
+# The header is drawn unscaled at (10, 10); the link, START and the status line are read back.
 convert "$artifacts/window.png" -crop 580x134+10+10 +repage "$artifacts/header.png"
 header_difference=$(compare -metric AE "$headerPicture" "$artifacts/header.png" null: 2>&1 || true)
 [ "$header_difference" = 0 ] || fail "the header differs from the picture in $header_difference pixels"
 read_text() { convert "$artifacts/window.png" -crop "$1" +repage -resize 300% -negate png:- | tesseract - - 2>/dev/null | tr -s ' \n' ' ' | sed 's/ $//'; }
+# The maker's address does not fit the link's 120 pixels and ends in an ellipsis.
+link_text=$(read_text 120x20+10+164)
+[[ $link_text == ardentwave.ex* ]] || fail "the link reads '$link_text'"
 start_text=$(read_text 200x60+200+200)
 [ "$start_text" = START ] || fail "the button reads '$start_text'"
 status_text=$(read_text 580x24+10+300)
