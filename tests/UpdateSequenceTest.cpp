@@ -114,7 +114,7 @@ namespace
                       "lookup", waitedOnce, "lookup", waitedOnce, "lookup", waitedOnce, "lookup", waitedOnce, "lookup", waitedOnce,
                       "notice ERROR (4)" }),
               "ERROR (4)", checkConnections, true, firstStatus, OnDrive::nothing },
-        Run { "no fetchImage compiled in: nothing is created on the drive",
+        Run { "no image compiled in: nothing is created on the drive",
               [] (InstrumentScript& s) { s.hasImage = false; },
               join ({ "lookup", listing, "pause 500", modeCom5, "pause 500", "lookup", fetchImage, "notice ERROR (5)" }),
               "ERROR (5)", checkConnections, true, firstStatus, OnDrive::nothing },

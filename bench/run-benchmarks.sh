@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The program's own work, timed with Google Benchmark: the device port lookup, the boot drive
+# lookup and one whole update against the scripted instrument (no pauses, no instrument).
+#   bench/run-benchmarks.sh [Google Benchmark options]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake --build build/linux --target rx47_benchmarks > /dev/null
+
+# JUCE's GUI classes want a display even when no window opens.
+display=()
+[ -n "${DISPLAY:-}" ] || display=(xvfb-run -a)
+"${display[@]}" build/linux/bench/rx47_benchmarks "$@"
