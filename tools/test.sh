@@ -22,7 +22,7 @@ fi
 grep "^stat::number_of_executed_units" build/fuzz/last-run.log
 
 virtual_display=(xvfb-run -a -s "-screen 0 1024x768x24 -noreset")
-(cd build/linux && "${virtual_display[@]}" ctest --output-on-failure)
+(cd build/linux && "${virtual_display[@]}" ctest --output-on-failure --no-tests=error)
 
 # The Windows build: its resources, then the program under Wine.
 tools/build-windows.sh
