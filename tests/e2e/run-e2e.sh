@@ -41,7 +41,6 @@ declare -A notice_words=(
 )
 
 work=$(mktemp -d /tmp/rx47-e2e.XXXXXX)
-xvfb_pid=""
 app_pids=()
 cmd_hidden=no
 system32=""
@@ -50,7 +49,6 @@ finish() {
     for pid in "${app_pids[@]}"; do kill "$pid" 2> /dev/null || true; done
     [ $cmd_hidden = yes ] && mv "$system32/cmd.exe.hidden" "$system32/cmd.exe"
     e2e_cleanup
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
     rm -rf "$work"
 }
 trap finish EXIT
@@ -384,15 +382,9 @@ run_began=$(date +%s%3N)
 e2e_log "building the pieces"
 e2e_build_pieces
 
-if [ -z "${DISPLAY:-}" ]; then
-    exec 3< <(exec Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2> "$work/xvfb.log")
-    xvfb_pid=$!
-    read -r -t 20 display_number <&3 || e2e_die "Xvfb did not start"
-    export DISPLAY=":$display_number"
-fi
-e2e_log "display $DISPLAY; starting the Wine session"
-
+e2e_log "starting the Wine session"
 e2e_session_start "$work"
+e2e_log "display $DISPLAY"
 e2e_install_standins
 system32="$WINEPREFIX/drive_c/windows/system32"
 # With no window manager Wine would wait 2 s for one on every hidden window; unmanaged, it draws
