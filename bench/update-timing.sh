@@ -10,13 +10,10 @@ cd "$(dirname "$0")/.."
 runs=${1:-3}
 artifacts=build/windows/test-artifacts/e2e/success
 results=$(mktemp)
-trap 'rm -f "$results"' EXIT
-
-display=()
-[ -n "${DISPLAY:-}" ] || display=(xvfb-run -a -s "-screen 0 1024x768x24 -noreset")
+trap 'rm -f "$results" "$results.log"' EXIT
 
 for run in $(seq "$runs"); do
-    "${display[@]}" tests/e2e/run-e2e.sh success > "$results.log" 2>&1 \
+    tests/e2e/run-e2e.sh success > "$results.log" 2>&1 \
         || { cat "$results.log"; echo "run $run failed" >&2; exit 1; }
     python3 bench/split-update-time.py "$artifacts" >> "$results"
 done

@@ -21,16 +21,15 @@ if ! build/fuzz/device_port_fuzz -max_total_time=20 -print_final_stats=1 -artifa
 fi
 grep "^stat::number_of_executed_units" build/fuzz/last-run.log
 
-virtual_display=(xvfb-run -a -s "-screen 0 1024x768x24 -noreset")
-(cd build/linux && "${virtual_display[@]}" ctest --output-on-failure --no-tests=error)
+(cd build/linux && xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ctest --output-on-failure --no-tests=error)
 
 # The Windows build: its resources, then the program under Wine.
 tools/build-windows.sh
 exe=build/windows/VorlanRX47Updater.exe
 python3 tests/windows/check-resources.py "$exe" resources/VorlanRX47Updater.manifest
 python3 tests/windows/check-resources-test.py "$exe" resources/VorlanRX47Updater.manifest
-"${virtual_display[@]}" tests/windows/smoke-test.sh "$exe" build/linux/tests/send_close_request build/windows/test-artifacts/smoke
+tests/windows/smoke-test.sh "$exe" build/linux/tests/send_close_request build/windows/test-artifacts/smoke
 
 # The Windows program against a simulated instrument, scenario by scenario.
-"${virtual_display[@]}" tests/e2e/check-pieces.sh
-"${virtual_display[@]}" tests/e2e/run-e2e.sh
+tests/e2e/check-pieces.sh
+tests/e2e/run-e2e.sh

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 tools/build-windows.sh > /dev/null
 
 if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1024x768x24 -noreset" tests/e2e/run-e2e.sh success
+    tests/e2e/run-e2e.sh success
     echo "Screenshots of each step: build/windows/test-artifacts/e2e/success/"
     exit 0
 fi

@@ -18,13 +18,8 @@ pids=()
 cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
 trap cleanup EXIT
 
-# The caller's display when there is one: a Wine session must keep the display it started on.
-if [ -z "${DISPLAY:-}" ]; then
-    exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null)
-    pids+=($!)
-    read -r -t 20 displayNumber <&3 || fail "Xvfb did not start"
-    export DISPLAY=":$displayNumber"
-fi
+# On the caller's display, which a Wine session must share; ctest runs under xvfb-run.
+[ -n "${DISPLAY:-}" ] || fail "no DISPLAY: run it under xvfb-run -s -noreset"
 
 "$sendCloseRequest" --prepare
 

@@ -50,20 +50,12 @@ e2e_build_pieces() {
 }
 
 # e2e_session_start <work folder>: the project's Wine session (a prefix of its own under the work
-# folder, a persistent server), with the drive helper warmed up.
+# folder, a persistent server, the caller's display or a private one), with the drive helper
+# warmed up.
 # shellcheck source=tests/windows/wine-session.sh
 source "$e2e_root/tests/windows/wine-session.sh"
 
-# Without a DISPLAY a private Xvfb is started first: Wine's desktop keeps the display it began on.
-e2e_xvfb_pid=""
 e2e_session_start() {
-    if [ -z "${DISPLAY:-}" ]; then
-        local display_number
-        exec 3< <(exec Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2> "$1/xvfb.log")
-        e2e_xvfb_pid=$!
-        read -r -t 20 display_number <&3 || e2e_die "Xvfb did not start"
-        export DISPLAY=":$display_number"
-    fi
     wine_session_start "$1" || e2e_die "no Wine session"
 
     # The first mount manager call of a session takes about a second; pay it here, not while
@@ -75,10 +67,6 @@ e2e_session_start() {
 
 e2e_session_stop() {
     wine_session_stop
-    if [ -n "$e2e_xvfb_pid" ]; then
-        kill "$e2e_xvfb_pid" 2> /dev/null || true
-        e2e_xvfb_pid=""
-    fi
 }
 
 e2e_install_standins() {

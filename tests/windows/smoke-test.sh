@@ -3,7 +3,6 @@
 # Linux build: title, 600 x 400 content with header, START and status line, a refused second
 # copy, and the close request ending it with exit code 0.
 #   smoke-test.sh <VorlanRX47Updater.exe> <send_close_request> <artifacts folder>
-# Needs an X display of its own, e.g. from xvfb-run -s "-screen 0 1024x768x24 -noreset".
 set -euo pipefail
 
 exe=$(realpath "$1") sendCloseRequest=$(realpath "$2") artifacts=$3

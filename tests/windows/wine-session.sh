@@ -1,7 +1,10 @@
 # One Wine session for the Windows tests: a private prefix under the caller's work folder and a
-# persistent server, so that each program start is warm. Source it, then:
-#   wine_session_start <work folder>   exports WINE, WINEPREFIX and WINEDEBUG, starts the server
-#   wine_session_stop                  stops the server (call it from the caller's EXIT trap)
+# persistent server, so that each program start is warm, on the caller's display or, without
+# one, a private Xvfb. Source it, then:
+#   wine_session_start <work folder>   exports WINE, WINEPREFIX, WINEDEBUG (and DISPLAY), starts
+#                                      the server
+#   wine_session_stop                  stops the server and the Xvfb (call it from the caller's
+#                                      EXIT trap)
 # Debian's Wine is 64-bit only here: wine64 is called directly.
 
 WINE=/usr/lib/wine/wine64
@@ -12,13 +15,22 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 
 wine_session_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 wine_session_server=no
+wine_session_xvfb=""
 
 wine_session_start() {
     local work=$1
     [ -x "$WINE" ] || { echo "no $WINE: run tools/install-deps.sh windows" >&2; return 1; }
-    # Wine's desktop process binds to the display of the session's first program.
-    [ -n "${DISPLAY:-}" ] || { echo "no DISPLAY for the Wine session: run it under xvfb-run" >&2; return 1; }
     mkdir -p "$work"
+
+    # Wine's desktop process keeps the display of the session's first program, so the display
+    # is settled before anything starts.
+    if [ -z "${DISPLAY:-}" ]; then
+        local display_number
+        exec 3< <(exec Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2> "$work/xvfb.log")
+        wine_session_xvfb=$!
+        read -r -t 20 display_number <&3 || { echo "Xvfb did not start" >&2; return 1; }
+        export DISPLAY=":$display_number"
+    fi
 
     # Making a prefix takes about 10 s and copying a made one about 1 s: one template per build.
     local template=$wine_session_root/build/windows/wine-template
@@ -39,8 +51,13 @@ wine_session_start() {
 }
 
 wine_session_stop() {
-    [ "$wine_session_server" = yes ] || return 0
-    "$WINESERVER" -k 2> /dev/null || true
-    "$WINESERVER" -w 2> /dev/null || true
-    wine_session_server=no
+    if [ "$wine_session_server" = yes ]; then
+        "$WINESERVER" -k 2> /dev/null || true
+        "$WINESERVER" -w 2> /dev/null || true
+        wine_session_server=no
+    fi
+    if [ -n "$wine_session_xvfb" ]; then
+        kill "$wine_session_xvfb" 2> /dev/null || true
+        wine_session_xvfb=""
+    fi
 }
