@@ -3,6 +3,9 @@
 
 find_package(JUCE CONFIG REQUIRED)
 if(WIN32)
+    include(DelayLoad)
+endif()
+if(WIN32)
     set(ZLIB_USE_STATIC_LIBS ON)
 endif()
 find_package(ZLIB REQUIRED)
@@ -16,6 +19,13 @@ function(rx47_add_juce_library name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "MODULES;DEFINITIONS")
 
     add_library(${name} STATIC)
+
+    if(WIN32)
+        # Not among Windows' known DLLs: loaded on first use, from the system folder only. First
+        # on the link line, ahead of the ordinary import libraries that JUCE's modules name.
+        rx47_delay_load(${name} DLLS wsock32 wininet version winmm dxgi)
+    endif()
+
     list(TRANSFORM arg_MODULES PREPEND juce:: OUTPUT_VARIABLE modules)
     target_link_libraries(${name}
         PRIVATE ${modules}
@@ -32,6 +42,6 @@ function(rx47_add_juce_library name)
         target_include_directories(${name} BEFORE PRIVATE "${RX47_MINGW_PREFIX}/include/juce-jpeg")
         target_compile_options(${name} PUBLIC -Wa,-mbig-obj)
         target_link_libraries(${name} PUBLIC
-            uuid wsock32 wininet version ole32 ws2_32 oleaut32 imm32 comdlg32 shlwapi rpcrt4 winmm dxgi)
+            uuid ole32 ws2_32 oleaut32 imm32 comdlg32 shlwapi rpcrt4)
     endif()
 endfunction()

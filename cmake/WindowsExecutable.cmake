@@ -1,11 +1,16 @@
 # rx47_windows_executable(<target>)
 # Makes the cross-built program one file that runs on a bare Windows: the C and C++ runtimes
-# linked in, and the resource script bound in, with its icon made from the icon picture.
+# linked in, the program's own entry, and the resource script bound in, with its icon made from
+# the icon picture.
 
 include(ExternalProject)
 
 function(rx47_windows_executable target)
     target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++ $<$<CONFIG:Release>:-s>)
+
+    # The program's own entry sets up the process before the C runtime starts.
+    target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/app/WindowsStartup.cpp")
+    target_link_options(${target} PRIVATE -Wl,--entry=rx47WindowsStartup)
 
     # The pictures are scaled by a small JUCE tool that runs on the build machine, so it is
     # built natively beside the cross build.

@@ -11,30 +11,40 @@
 
 namespace
 {
-    TEST (MountPoints, AreTheSecondFieldsDecodedAndSortedIgnoringCase)
+    // Only where removable drives are mounted, never the system's own, pseudo or network file
+    // systems, whose queries can hang while a server is away.
+    TEST (MountPoints, AreRemovableDrivePlacesDecodedAndSortedIgnoringCase)
     {
         TemporaryFolder folder;
         const auto mounts = folder / "mounts";
         mounts.replaceWithText ("/dev/vda / ext4 rw,relatime 0 0\n"
                                 "proc /proc proc rw,nosuid 0 0\n"
+                                "tmpfs /run tmpfs rw 0 0\n"
+                                "gvfsd-fuse /run/user/1000/gvfs fuse.gvfsd-fuse rw 0 0\n"
                                 "/dev/sdb1 /media/ann/RPI-RP2 vfat rw,nosuid,nodev 0 0\n"
                                 "/dev/sdc1 /media/ann/My\\040Stick vfat rw 0 0\n"
                                 "/dev/sdd1 /media/ann/back\\134slash vfat rw 0 0\n"
-                                "/dev/sde1 /media/ann/apps vfat rw 0 0\n"
+                                "/dev/sde1 /run/media/bob/apps exfat rw 0 0\n"
+                                "/dev/sdf1 /mnt vfat rw 0 0\n"
+                                "/dev/sdg1 /mnt/pico vfat rw 0 0\n"
+                                "/dev/sdh1 /mediathek vfat rw 0 0\n"
+                                "server:/export /mnt/nas nfs4 rw 0 0\n"
+                                "//server/share /media/ann/share cifs rw 0 0\n"
+                                "ann@host:/ /mnt/remote fuse.sshfs rw 0 0\n"
                                 "/dev/sdb1 /media/ann/RPI-RP2 vfat rw,nosuid,nodev 0 0\n"
                                 "\n");
 
         juce::StringArray paths;
-        for (const auto& root : readMountPoints (mounts))
+        for (const auto& root : findRemovableDriveRoots (mounts))
             paths.add (root.getFullPathName());
 
-        EXPECT_EQ (paths, juce::StringArray ({ "/", "/media/ann/apps", "/media/ann/back\\slash",
-                                               "/media/ann/My Stick", "/media/ann/RPI-RP2", "/proc" }));
+        EXPECT_EQ (paths, juce::StringArray ({ "/media/ann/back\\slash", "/media/ann/My Stick", "/media/ann/RPI-RP2",
+                                               "/mnt", "/mnt/pico", "/run/media/bob/apps" }));
     }
 
     TEST (MountPoints, MissingTableGivesNoRoots)
     {
-        EXPECT_TRUE (readMountPoints (juce::File ("/nonexistent/mounts")).isEmpty());
+        EXPECT_TRUE (findRemovableDriveRoots (juce::File ("/nonexistent/mounts")).isEmpty());
     }
 
     // A small sysfs: each tty's "device" link leads to a USB interface whose parent folder,

@@ -1,3 +1,5 @@
+#include "update/DevicePortLookup.h"
+#include "update/InstrumentInterface.h"
 #include "update/SystemEnvironment.h"
 
 #include "support/RowName.h"
@@ -7,6 +9,31 @@
 
 namespace
 {
+    // The system's own command runner on a shell script.
+    class ScriptCommand
+    {
+    public:
+        explicit ScriptCommand (const juce::String& script)
+        {
+            EXPECT_TRUE (file.replaceWithText (script));
+        }
+
+        std::optional<juce::String> run (int timeLimitMs = instrument::commandTimeLimitMs)
+        {
+            auto& environment = getSystemEnvironment();
+            EXPECT_TRUE (environment.startCommand (process, "sh " + file.getFullPathName()));
+            return environment.readAllOutput (process, timeLimitMs);
+        }
+
+        juce::ChildProcess process;
+
+    private:
+        TemporaryFolder folder;
+        juce::File file { folder / "command.sh" };
+    };
+
+    juce::String utf8 (const char* text)  { return juce::String::fromUTF8 (text); }
+
     struct Command
     {
         const char* what;
@@ -16,20 +43,15 @@ namespace
 
     class CommandOutput : public testing::TestWithParam<Command> {};
 
-    // The system's own command runner: all of standard output, none of standard error, and
-    // back only once the command has ended.
+    // All of standard output, none of standard error, back only once the command has ended, and
+    // decoded without losing any of it: strict UTF-8 as UTF-8, anything else byte by byte in
+    // Windows-1252 (the bytes an OEM or ANSI code page writes), where a NUL ends nothing.
     TEST_P (CommandOutput, IsAllOfStandardOutputOnceTheCommandHasEnded)
     {
-        TemporaryFolder folder;
-        const auto script = folder / "command.sh";
-        ASSERT_TRUE (script.replaceWithText (GetParam().script));
+        ScriptCommand command (GetParam().script);
 
-        auto& environment = getSystemEnvironment();
-        juce::ChildProcess process;
-
-        ASSERT_TRUE (environment.startCommand (process, "sh " + script.getFullPathName()));
-        EXPECT_EQ (environment.readAllOutput (process), GetParam().output);
-        EXPECT_FALSE (process.isRunning());
+        EXPECT_EQ (command.run(), GetParam().output);
+        EXPECT_FALSE (command.process.isRunning());
     }
 
     INSTANTIATE_TEST_SUITE_P (Commands, CommandOutput, testing::Values (
@@ -37,6 +59,53 @@ namespace
         Command { "written at the very end", "sleep 0.1; printf listing", "listing" },
         Command { "standard error left out", "printf out; printf err >&2", "out" },
         Command { "nothing written", "exit 3", "" },
-        Command { "longer than one read", "head -c 10000 /dev/zero | tr '\\0' x", juce::String::repeatedString ("x", 10000) }),
+        Command { "longer than one read", "head -c 10000 /dev/zero | tr '\\0' x", juce::String::repeatedString ("x", 10000) },
+        Command { "strict UTF-8", "printf 'Ger\\303\\244t (COM5)'", utf8 ("Ger\xc3\xa4t (COM5)") },
+        Command { "UTF-8 byte order mark dropped", "printf '\\357\\273\\277COM5'", "COM5" },
+        Command { "overlong NUL, code page 437's box corner", "printf 'a\\300\\200b'", utf8 ("a\xc3\x80\xe2\x82\xac" "b") },
+        Command { "NUL byte", "printf 'a\\000b'", utf8 ("a\xef\xbf\xbd" "b") },
+        Command { "UTF-8 of a surrogate", "printf '\\355\\240\\200x'", utf8 ("\xc3\xad\xc2\xa0\xe2\x82\xac" "x") },
+        Command { "UTF-8 above U+10FFFF", "printf '\\367\\277\\277\\277'", utf8 ("\xc3\xb7\xc2\xbf\xc2\xbf\xc2\xbf") },
+        Command { "byte the code page leaves undefined", "printf '\\201z'", utf8 ("\xc2\x81" "z") },
+        Command { "truncated UTF-8 at the end", "printf 'ok\\303'", utf8 ("ok\xc3\x83") }),
         rowNameFrom (&Command::what));
+
+    struct Listing
+    {
+        const char* what;
+        const char* script;
+    };
+
+    class ListingWithOddBytes : public testing::TestWithParam<Listing> {};
+
+    // Odd bytes anywhere in the device listing, even in another device's block before the
+    // instrument's, leave the instrument's port to be found.
+    TEST_P (ListingWithOddBytes, StillGivesTheInstrumentsPort)
+    {
+        const juce::String instrumentBlock = "printf 'Instance ID: USB\\\\VID_16D0&PID_13A1\\\\6&1\\r\\n"
+                                             "Device Description: USB Serial Device (COM5)\\r\\n\\r\\n'\n";
+        ScriptCommand command (juce::String (GetParam().script) + "\n" + instrumentBlock);
+
+        const auto listing = command.run();
+        ASSERT_TRUE (listing.has_value());
+        EXPECT_EQ (findDevicePort (*listing, instrument::deviceId), "COM5");
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Listings, ListingWithOddBytes, testing::Values (
+        Listing { "overlong NUL in another device's name", "printf 'Device Description: \\300\\200 Reader\\r\\n\\r\\n'" },
+        Listing { "NUL byte in another device's name", "printf 'Device Description: x\\000y\\r\\n\\r\\n'" },
+        Listing { "code page 850 accents", "printf 'Beschreibung: Ger\\204t\\r\\n\\r\\n'" },
+        Listing { "code page 936 text", "printf '\\311\\350\\261\\270\\r\\n\\r\\n'" },
+        Listing { "UTF-8 byte order mark first", "printf '\\357\\273\\277Microsoft PnP Utility\\r\\n\\r\\n'" }),
+        rowNameFrom (&Listing::what));
+
+    // A command that does not end by its limit is ended and gives nothing, not even what it
+    // wrote before.
+    TEST (CommandTimeLimit, EndsACommandThatHangsAndGivesNoOutput)
+    {
+        ScriptCommand command ("printf partial; exec sleep 60");
+
+        EXPECT_EQ (command.run (200), std::nullopt);
+        EXPECT_FALSE (command.process.isRunning());
+    }
 }

@@ -11,7 +11,7 @@ namespace
 {
     const juce::String listing    = "start pnputil /enum-devices /connected, read";
     const juce::String modeCom5   = "start cmd.exe /C Mode COM5: Baud=1200 Parity=N Data=8 Stop=1, read";
-    const juce::String fetchImage      = "resource VorlanRX47_uf2";
+    const juce::String fetchImage = "resource VorlanRX47_uf2";
     const juce::String waitedOnce = "pause 1000";
 
     const juce::String deviceNotFound = "Device not found!\n\nMake sure a VORLAN RX47 is connected to your computer.";
@@ -144,10 +144,22 @@ namespace
                       "look", waitedOnce, "look", waitedOnce, "look", waitedOnce, "look", waitedOnce, "look", waitedOnce,
                       "notice ERROR (6)" }),
               "ERROR (6)", checkConnections, true, firstStatus, OnDrive::image },
-        Run { "a file of the same name is kept and the fetchImage appended",
+        Run { "a file of the same name is kept and the image appended",
               [] (InstrumentScript& s) { s.inBootloaderAtStart = true; s.fileAlreadyOnDrive = "earlier"; },
               join ({ "lookup", fetchImage, "look", waitedOnce, "look", "notice COMPLETED", "quit" }),
               "COMPLETED", updated, true, "Update completed.", OnDrive::earlierContentThenImage },
+        Run { "listing never ends: ended at the limit, as if no instrument were listed",
+              [] (InstrumentScript& s) { s.listingRunsMs = 10 * 60 * 1000; },
+              join ({ "lookup", listing, "ended after 30000", "notice ERROR (1)" }),
+              "ERROR (1)", deviceNotFound, true, firstStatus, OnDrive::nothing },
+        Run { "mode command never ends: ended at the limit, no boot mode",
+              [] (InstrumentScript& s) { s.modeRunsMs = 10 * 60 * 1000; },
+              join ({ "lookup", listing, "pause 500", modeCom5, "ended after 30000", "notice ERROR (2)" }),
+              "ERROR (2)", noBootMode, true, firstStatus, OnDrive::nothing },
+        Run { "both commands end just before the limit: the update goes on",
+              [] (InstrumentScript& s) { s.listingRunsMs = 29999; s.modeRunsMs = 29999; },
+              join ({ "lookup", listing, "pause 500", modeCom5, "pause 500", "lookup", fetchImage, "look", waitedOnce, "look", "notice COMPLETED", "quit" }),
+              "COMPLETED", updated, false, "Update completed.", OnDrive::image },
         Run { "port name in another case reaches the command as listed",
               [] (InstrumentScript& s) { s.listing = ScriptedInstrument::listingWithPort ("com5"); s.answersBootRequest = false; },
               join ({ "lookup", listing, "pause 500", "start cmd.exe /C Mode com5: Baud=1200 Parity=N Data=8 Stop=1", "read", "pause 500",

@@ -7,11 +7,14 @@ cd "$(dirname "$0")/.."
 tools/install-deps.sh windows
 tools/build-mingw-deps.sh build/windows/deps
 
-# The toolchain's find mode hides the build machine's packages, JUCE's among them.
+# The toolchain's find mode hides the build machine's packages: JUCE's, and the header-only
+# UTF-8 library's, serve the cross build as they are.
 juce_config=$(ls /usr/lib/*/cmake/JUCE-*/JUCEConfig.cmake | head -n 1)
+utf8cpp_config=$(ls /usr/lib/*/cmake/utf8cpp/utf8cppConfig.cmake | head -n 1)
 
 cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw64.cmake" \
       -DRX47_MINGW_PREFIX="$PWD/build/windows/deps" \
-      -DJUCE_DIR="$(dirname "$juce_config")"
+      -DJUCE_DIR="$(dirname "$juce_config")" \
+      -Dutf8cpp_DIR="$(dirname "$utf8cpp_config")"
 cmake --build build/windows

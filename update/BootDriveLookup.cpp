@@ -1,10 +1,12 @@
 #include "BootDriveLookup.h"
 
 #include "InstrumentInterface.h"
+#include "QuietDriveQueries.h"
 
 BootDrive findBootDrive (const juce::Array<juce::File>& driveRoots)
 {
     BootDrive drive;
+    const QuietDriveQueries quiet;
 
     for (const auto& root : driveRoots)
     {
@@ -32,5 +34,6 @@ bool isExistingDirectory (const juce::File& path)
     if (path.getFullPathName().isEmpty())
         return false;
 
+    const QuietDriveQueries quiet;
     return path.exists() && path.isDirectory();
 }

@@ -18,6 +18,10 @@ namespace instrument
     inline constexpr const char* modeCommandStart = "cmd.exe /C Mode ";
     inline constexpr const char* modeCommandEnd = ": Baud=1200 Parity=N Data=8 Stop=1";
 
+    // Either command ends within a second or two; one still running after this long hangs on a
+    // wedged driver and is ended.
+    inline constexpr int commandTimeLimitMs = 30000;
+
     // Opening the port at this speed makes the instrument restart into its UF2 bootloader.
     inline constexpr int bootRequestBaudRate = 1200;
 

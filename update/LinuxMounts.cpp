@@ -2,6 +2,34 @@
 
 namespace
 {
+    // Where desktops (/media/<user>/<label>, /run/media/<user>/<label>) and people mount
+    // removable drives. Elsewhere are the system's own and pseudo file systems.
+    const char* const removableDrivePlaces[] = { "/media", "/run/media", "/mnt" };
+
+    // A query of a file system whose server has gone can block for minutes; the boot drive is
+    // always a local USB drive.
+    const char* const networkFileSystems[] = { "nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs", "ceph",
+                                               "glusterfs", "9p", "drvfs", "davfs", "fuse.sshfs", "fuse.rclone",
+                                               "fuse.s3fs", "fuse.davfs2", "fuse.gvfsd-fuse" };
+
+    bool isRemovableDrivePlace (const juce::String& path)
+    {
+        for (auto* place : removableDrivePlaces)
+            if (path == place || path.startsWith (juce::String (place) + "/"))
+                return true;
+
+        return false;
+    }
+
+    bool isNetworkFileSystem (const juce::String& type)
+    {
+        for (auto* network : networkFileSystems)
+            if (type == network)
+                return true;
+
+        return false;
+    }
+
     bool isOctalDigit (juce::juce_wchar c)  { return c >= '0' && c <= '7'; }
 
     // The kernel writes space, tab, newline and backslash in a mount point as \ooo.
@@ -26,7 +54,7 @@ namespace
     }
 }
 
-juce::Array<juce::File> readMountPoints (const juce::File& mountsTable)
+juce::Array<juce::File> findRemovableDriveRoots (const juce::File& mountsTable)
 {
     juce::StringArray lines;
     lines.addLines (mountsTable.loadFileAsString());
@@ -37,8 +65,13 @@ juce::Array<juce::File> readMountPoints (const juce::File& mountsTable)
     {
         const auto fields = juce::StringArray::fromTokens (line, " \t", {});
 
-        if (fields.size() >= 2 && fields[1].startsWithChar ('/'))
-            mountPoints.addIfNotAlreadyThere (decodeMountPoint (fields[1]));
+        if (fields.size() < 3 || isNetworkFileSystem (fields[2]))
+            continue;
+
+        const auto mountPoint = decodeMountPoint (fields[1]);
+
+        if (isRemovableDrivePlace (mountPoint))
+            mountPoints.addIfNotAlreadyThere (mountPoint);
     }
 
     mountPoints.sort (true);

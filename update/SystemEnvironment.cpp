@@ -1,10 +1,16 @@
 #include "SystemEnvironment.h"
 
+#include "CommandDeadline.h"
+#include "CommandOutput.h"
 #include "EmbeddedData.h"
+#include "QuietDriveQueries.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#if ! JUCE_WINDOWS
+#if JUCE_WINDOWS
+ #include "SystemPrograms.h"
+ #include "WindowsHeaders.h"
+#else
  #include "LinuxMounts.h"
  #include "LinuxSerialPort.h"
 #endif
@@ -19,15 +25,23 @@ namespace
            #if JUCE_WINDOWS
             juce::Array<juce::File> roots;
             juce::File::findFileSystemRoots (roots);
+
+            // A mapped drive whose server has gone can block a query for tens of seconds, and
+            // the instrument's drive is always a local USB drive.
+            roots.removeIf ([] (const juce::File& root)
+            {
+                return GetDriveTypeW ((root.getFullPathName() + "\\").toWideCharPointer()) == DRIVE_REMOTE;
+            });
+
             return roots;
            #else
-            // Desktops mount the boot drive somewhere below /media or /run/media.
-            return readMountPoints (juce::File ("/proc/self/mounts"));
+            return findRemovableDriveRoots (juce::File ("/proc/self/mounts"));
            #endif
         }
 
         bool driveExists (const juce::File& root) override
         {
+            const QuietDriveQueries quiet;
             return root.exists();
         }
 
@@ -62,7 +76,11 @@ namespace
 
         bool startCommand (juce::ChildProcess& process, const juce::String& commandLine) override
         {
+           #if JUCE_WINDOWS
+            return process.start (withSystemPrograms (commandLine, getSystemFolder()), juce::ChildProcess::wantStdOut);
+           #else
             return process.start (commandLine, juce::ChildProcess::wantStdOut);
+           #endif
         }
 
         // Not ChildProcess::readAllProcessOutput: on Windows it can lose the end of the output.
@@ -71,8 +89,9 @@ namespace
         // prints its listing at the end, then seems to list no instrument. Here whether the child
         // may still write is noted before each read: a read that begins after the end finds all
         // the output in the pipe.
-        juce::String readAllOutput (juce::ChildProcess& process) override
+        std::optional<juce::String> readAllOutput (juce::ChildProcess& process, int timeLimitMs) override
         {
+            const CommandDeadline deadline (process, timeLimitMs);
             juce::MemoryOutputStream output;
             char buffer[4096];
 
@@ -84,10 +103,15 @@ namespace
                 if (count > 0)
                     output.write (buffer, (size_t) count);
                 else if (! mayWriteMore)
-                    return output.toString();
+                    break;
                 else
                     process.waitForProcessToFinish (10);
             }
+
+            if (deadline.hasPassed())
+                return std::nullopt;
+
+            return decodeCommandOutput (output.getData(), output.getDataSize());
         }
 
         juce::String findInstrumentPort() override
@@ -108,6 +132,16 @@ namespace
             return touchPortAt1200Baud (port);
            #endif
         }
+
+    private:
+       #if JUCE_WINDOWS
+        static juce::String getSystemFolder()
+        {
+            WCHAR folder[MAX_PATH] {};
+            const auto length = GetSystemDirectoryW (folder, MAX_PATH);
+            return length > 0 && length < MAX_PATH ? juce::String (folder) : juce::String ("C:\\Windows\\System32");
+        }
+       #endif
     };
 }
 

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 // Everything the update sequence needs from the world outside the screen. The system's own
 // implementation is the default; tests put a scripted instrument with a virtual clock here.
 class UpdateEnvironment
@@ -33,9 +35,10 @@ public:
     virtual BootRequest getBootRequest() const = 0;
 
     // With BootRequest::deviceCommands: starts the command line on the given process with only
-    // its standard output captured, and reads all of that output, waiting for the end.
+    // its standard output captured, and reads all of that output, waiting for the end. A command
+    // still running after the time limit is ended, with what it started, and gives nothing.
     virtual bool startCommand (juce::ChildProcess& process, const juce::String& commandLine) = 0;
-    virtual juce::String readAllOutput (juce::ChildProcess& process) = 0;
+    virtual std::optional<juce::String> readAllOutput (juce::ChildProcess& process, int timeLimitMs) = 0;
 
     // With BootRequest::serialPort: the instrument's serial port (empty when it is not
     // connected), and opening it at 1200 baud, 8 data bits, no parity, one stop bit.

@@ -2,7 +2,7 @@
 // image, wait for the instrument to restart, report. It runs on the message thread inside the
 // click and returns after the user has dismissed its notice.
 
-#include "../ui/MainComponent.h"
+#include "ui/MainComponent.h"
 
 #include "BootDriveLookup.h"
 #include "DevicePortLookup.h"
@@ -11,12 +11,20 @@
 
 namespace
 {
+    const juce::String noBootModeMessage = "Unable to set the device in BOOT mode.\n\n"
+                                           "Please disconnect the device, reconnect it then retry.";
+
     const juce::String checkConnectionsMessage = "There was an error trying to update your device!\n\n"
                                                  "Please check connections and retry.";
 
     juce::String connectInstrumentMessage()
     {
         return juce::String ("Make sure a ") + instrument::instrumentName + " is connected to your computer.";
+    }
+
+    juce::String deviceNotFoundMessage()
+    {
+        return "Device not found!\n\n" + connectInstrumentMessage();
     }
 
     // The port name goes into a cmd.exe command line but comes from a listing the program does
@@ -48,11 +56,14 @@ bool MainComponent::requestBootModeThroughCommands()
     // A listing that cannot be started is not an error of its own: the mode command still runs.
     if (environment.startCommand (*childProcess, instrument::listingCommand))
     {
-        port = findDevicePort (environment.readAllOutput (*childProcess), instrument::deviceId);
+        // A listing that never ends is ended at the limit and, like one without the instrument,
+        // yields no port.
+        if (const auto listing = environment.readAllOutput (*childProcess, instrument::commandTimeLimitMs))
+            port = findDevicePort (*listing, instrument::deviceId);
 
         if (port.isEmpty() || ! isPlainComPortName (port))
         {
-            showNotice ("ERROR (1)", "Device not found!\n\n" + connectInstrumentMessage());
+            showNotice ("ERROR (1)", deviceNotFoundMessage());
             return false;
         }
 
@@ -65,13 +76,18 @@ bool MainComponent::requestBootModeThroughCommands()
 
     if (! environment.startCommand (*childProcess, commandLine))
     {
-        showNotice ("ERROR (2)", "Unable to set the device in BOOT mode.\n\n"
-                                 "Please disconnect the device, reconnect it then retry.");
+        showNotice ("ERROR (2)", noBootModeMessage);
         return false;
     }
 
-    // Waits for the command to end; what it says does not matter.
-    environment.readAllOutput (*childProcess);
+    // Waits for the command to end; what it says does not matter, but a command that had to be
+    // ended at the limit cannot have opened the port.
+    if (! environment.readAllOutput (*childProcess, instrument::commandTimeLimitMs))
+    {
+        showNotice ("ERROR (2)", noBootModeMessage);
+        return false;
+    }
+
     environment.pause (instrument::pauseAfterCommandMs);
     return true;
 }
@@ -82,7 +98,7 @@ bool MainComponent::requestBootModeThroughSerialPort()
 
     if (port.isEmpty())
     {
-        showNotice ("ERROR (1)", "Device not found!\n\n" + connectInstrumentMessage());
+        showNotice ("ERROR (1)", deviceNotFoundMessage());
         return false;
     }
 
@@ -90,8 +106,7 @@ bool MainComponent::requestBootModeThroughSerialPort()
 
     if (! environment.openPortAt1200Baud (port))
     {
-        showNotice ("ERROR (2)", "Unable to set the device in BOOT mode.\n\n"
-                                 "Please disconnect the device, reconnect it then retry.");
+        showNotice ("ERROR (2)", noBootModeMessage);
         return false;
     }
 

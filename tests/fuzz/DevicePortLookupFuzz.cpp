@@ -1,21 +1,44 @@
-// Fuzzes the device port lookup with arbitrary listings and identity texts. Property: it never
-// crashes, and a port it returns is "(COM..." text of the listing itself, opening parenthesis
-// excluded, with no line break in it.
+// Fuzzes the decoding of a command's output and the device port lookup on it, with arbitrary
+// bytes. Properties: nothing crashes; the decoded text keeps every ASCII character of the
+// input, in order; and a port the lookup returns is
+// "(COM..." text of the listing itself, opening parenthesis excluded, with no line break in it.
 
+#include "update/CommandOutput.h"
 #include "update/DevicePortLookup.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+
+namespace
+{
+    // Whatever the encoding, ASCII bytes stand for themselves and no other byte becomes ASCII:
+    // the ASCII characters of the text, in order, are those of the bytes.
+    bool keepsEveryAsciiCharacter (const uint8_t* data, size_t size, const juce::String& text)
+    {
+        std::string fromBytes, fromText;
+
+        for (size_t i = 0; i < size; ++i)
+            if (data[i] != 0 && data[i] < 0x80)
+                fromBytes += (char) data[i];
+
+        for (auto c = text.getCharPointer(); ! c.isEmpty(); ++c)
+            if (*c < 0x80)
+                fromText += (char) *c;
+
+        return fromBytes == fromText;
+    }
+}
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    // Decoded as the program gets a command's output, through ChildProcess's memory stream
-    // (UTF-8 when valid, else Windows-1252). The stream matters: JUCE decodes an exact-size
-    // buffer holding only a UTF-8 byte order mark by reading one byte past it, which the
-    // stream's spare room absorbs. The first line is the identity text, the rest the listing.
-    juce::MemoryOutputStream output;
-    output.write (data, size);
-    const auto input = output.toString();
+    // Decoded as the program decodes what a command wrote. The first line is the identity text,
+    // the rest the listing.
+    const auto input = decodeCommandOutput (data, size);
+
+    if (! keepsEveryAsciiCharacter (data, size, input))
+        std::abort();
+
     const auto deviceId = input.upToFirstOccurrenceOf ("\n", false, false);
     const auto listing = input.fromFirstOccurrenceOf ("\n", false, false);
 

@@ -137,12 +137,28 @@ bool ScriptedInstrument::startCommand (juce::ChildProcess& process, const juce::
     return true;
 }
 
-juce::String ScriptedInstrument::readAllOutput (juce::ChildProcess& process)
+std::optional<juce::String> ScriptedInstrument::readAllOutput (juce::ChildProcess& process, int timeLimitMs)
 {
     calls.add ("read");
     EXPECT_EQ (&process, lastProcess);
 
-    return lastCommand.startsWith ("pnputil") ? script.listing : juce::String();
+    const bool isListing = lastCommand.startsWith ("pnputil");
+    const auto runsMs = isListing ? script.listingRunsMs : script.modeRunsMs;
+
+    if (runsMs >= timeLimitMs)
+    {
+        calls.add ("ended after " + juce::String (timeLimitMs));
+        elapsedMs += timeLimitMs;
+
+        // Ended by force, the mode command never opened the port.
+        if (! isListing)
+            bootRequested = false;
+
+        return std::nullopt;
+    }
+
+    elapsedMs += runsMs;
+    return isListing ? script.listing : juce::String();
 }
 
 juce::String ScriptedInstrument::findInstrumentPort()

@@ -14,7 +14,9 @@ struct InstrumentScript
     // Windows: the listing and mode commands.
     bool listingStarts = true;
     juce::String listing;          // defaults to a listing with the instrument on COM5
+    int listingRunsMs = 0;         // how long the command runs before it ends by itself
     bool modeStarts = true;
+    int modeRunsMs = 0;
 
     // Other systems: the serial port found and opened directly.
     juce::String serialPort = "/dev/ttyACM0";
@@ -66,7 +68,7 @@ public:
     void requestQuit() override;
     BootRequest getBootRequest() const override  { return script.bootRequest; }
     bool startCommand (juce::ChildProcess& process, const juce::String& commandLine) override;
-    juce::String readAllOutput (juce::ChildProcess& process) override;
+    std::optional<juce::String> readAllOutput (juce::ChildProcess& process, int timeLimitMs) override;
     juce::String findInstrumentPort() override;
     bool openPortAt1200Baud (const juce::String& port) override;
 

@@ -1,0 +1,42 @@
+#include "update/InstrumentInterface.h"
+#include "update/SystemPrograms.h"
+
+#include "support/RowName.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    struct Line
+    {
+        const char* what;
+        juce::String commandLine, systemFolder, expected;
+    };
+
+    class SystemProgramLine : public testing::TestWithParam<Line> {};
+
+    // Programs the update runs are named by their full paths in the system folder, never by a
+    // bare name that Windows would first look for beside the updater or in the current folder.
+    TEST_P (SystemProgramLine, NamesEveryProgramByItsPathInTheSystemFolder)
+    {
+        EXPECT_EQ (withSystemPrograms (GetParam().commandLine, GetParam().systemFolder), GetParam().expected);
+    }
+
+    const juce::String system32 = "C:\\Windows\\system32";
+    const juce::String modeCom5 = juce::String (instrument::modeCommandStart) + "COM5" + instrument::modeCommandEnd;
+
+    INSTANTIATE_TEST_SUITE_P (Lines, SystemProgramLine, testing::Values (
+        Line { "device listing", instrument::listingCommand, system32,
+               "C:\\Windows\\system32\\pnputil.exe /enum-devices /connected" },
+        Line { "mode command", modeCom5, system32,
+               "C:\\Windows\\system32\\cmd.exe /C C:\\Windows\\system32\\mode.com COM5: Baud=1200 Parity=N Data=8 Stop=1" },
+        Line { "mode command without a port", juce::String (instrument::modeCommandStart) + instrument::modeCommandEnd, system32,
+               "C:\\Windows\\system32\\cmd.exe /C C:\\Windows\\system32\\mode.com : Baud=1200 Parity=N Data=8 Stop=1" },
+        Line { "folder given with a trailing separator", instrument::listingCommand, "C:\\WINDOWS\\System32\\",
+               "C:\\WINDOWS\\System32\\pnputil.exe /enum-devices /connected" },
+        Line { "folder with a space: quoted, and cmd.exe's outer quotes added", modeCom5, "D:\\Win 10\\system32",
+               "\"D:\\Win 10\\system32\\cmd.exe\" /C \"\"D:\\Win 10\\system32\\mode.com\" COM5: Baud=1200 Parity=N Data=8 Stop=1\"" },
+        Line { "another program is left alone", "notepad x.txt", system32, "notepad x.txt" },
+        Line { "cmd.exe running another command: only cmd.exe", "cmd.exe /C dir", system32, "C:\\Windows\\system32\\cmd.exe /C dir" }),
+        rowNameFrom (&Line::what));
+}
