@@ -29,6 +29,8 @@ exe=build/windows/VorlanRX47Updater.exe
 python3 tests/windows/check-resources.py "$exe" resources/VorlanRX47Updater.manifest
 python3 tests/windows/check-resources-test.py "$exe" resources/VorlanRX47Updater.manifest
 tests/windows/smoke-test.sh "$exe" build/linux/tests/send_close_request build/windows/test-artifacts/smoke
+tests/windows/drive-lookup-test.sh build/windows/tests/windows/drive_lookup_probe.exe \
+    build/windows/tests/e2e/wine-drive.exe build/windows/test-artifacts/drive-lookup
 
 # The Windows program against a simulated instrument, scenario by scenario.
 tests/e2e/check-pieces.sh

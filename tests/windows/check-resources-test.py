@@ -36,6 +36,9 @@ CASES = [
     ("second group's bitmap", BITMAP_HEADER_48, struct.pack("<Iii", 40, 48, 48), -1),
     ("PNG chunk list", b"sBIT", b"sBIt", -1),
     ("icon group name", utf16("IDI_ICON2"), utf16("IDI_ICON3"), 0),
+    ("a DLL outside the known list imported directly", b"SHLWAPI.dll\0", b"SHLWAPX.dll\0", 0),
+    ("no restricted DLL search", b"SetDefaultDllDirectories\0", b"SetDefaultDllDirectorieZ\0", 0),
+    ("windows ghosting left on", b"DisableProcessWindowsGhosting\0", b"DisableProcessWindowsGhostinZ\0", 0),
 ]
 
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the Windows resources bound into VorlanRX47Updater.exe: the resource list, both icon
-groups and their images, the version block and the manifest. Reads the executable through
-icoutils' wrestool. Prints every difference and exits 1 when there is any.
+groups and their images, the version block and the manifest, read through icoutils' wrestool;
+and its import table: only Windows' known DLLs imported directly, and the start-up calls that
+keep the process safe present. Prints every difference and exits 1 when there is any.
 
     check-resources.py <VorlanRX47Updater.exe> <the manifest that must be bound in>
 """
@@ -28,6 +29,20 @@ VERSION_STRINGS = [
     ("ProductName", "VorlanRX47Updater"),
     ("ProductVersion", "1.0.1"),
 ]
+
+# Windows loads these from the system folder whatever the search order; any other DLL that the
+# loader resolved before the program's entry would be looked for beside the executable first.
+KNOWN_DLLS = {
+    "advapi32.dll", "clbcatq.dll", "combase.dll", "comdlg32.dll", "coml2.dll", "difxapi.dll",
+    "gdi32.dll", "gdiplus.dll", "imagehlp.dll", "imm32.dll", "kernel32.dll", "msctf.dll",
+    "msvcrt.dll", "normaliz.dll", "nsi.dll", "ntdll.dll", "ole32.dll", "oleaut32.dll",
+    "psapi.dll", "rpcrt4.dll", "sechost.dll", "setupapi.dll", "shcore.dll", "shell32.dll",
+    "shlwapi.dll", "user32.dll", "wldap32.dll", "ws2_32.dll",
+}
+
+# Restricting the DLL search to the system folder, and no ghost window during an update.
+REQUIRED_IMPORTS = [("kernel32.dll", "SetDefaultDllDirectories"),
+                    ("user32.dll", "DisableProcessWindowsGhosting")]
 
 problems = []
 
@@ -172,6 +187,59 @@ def check_manifest(exe, manifest_file):
         expect(absent not in text, f"manifest has {absent}")
 
 
+def read_imports(exe):
+    """The directly imported DLLs of a 64-bit PE file: {lower-case DLL name: [function names]}."""
+    with open(exe, "rb") as file:
+        data = file.read()
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    if data[pe:pe + 4] != b"PE\0\0":
+        expect(False, "not a PE file")
+        return {}
+    sections_count, optional_size = struct.unpack_from("<H12xH", data, pe + 6)
+    optional = pe + 24
+    if struct.unpack_from("<H", data, optional)[0] != 0x20B:
+        expect(False, "not a 64-bit executable")
+        return {}
+    import_rva = struct.unpack_from("<I", data, optional + 112 + 8)[0]
+    sections = [struct.unpack_from("<8xIIII", data, optional + optional_size + 40 * index)
+                for index in range(sections_count)]
+
+    def offset(rva):
+        for size, address, raw_size, raw_at in sections:
+            if address <= rva < address + max(size, raw_size):
+                return raw_at + rva - address
+        raise ValueError(f"RVA {rva:#x} in no section")
+
+    def text(rva):
+        at = offset(rva)
+        return data[at:data.index(b"\0", at)].decode("ascii")
+
+    imports, at = {}, offset(import_rva) if import_rva else None
+    while at is not None:
+        lookup, _, _, name, first_thunk = struct.unpack_from("<IIIII", data, at)
+        if name == 0:
+            break
+        functions, thunk = [], offset(lookup or first_thunk)
+        while True:
+            entry = struct.unpack_from("<Q", data, thunk)[0]
+            if entry == 0:
+                break
+            functions.append(f"#{entry & 0xFFFF}" if entry >> 63 else text((entry & 0x7FFFFFFF) + 2))
+            thunk += 8
+        imports.setdefault(text(name).lower(), []).extend(functions)
+        at += 20
+    return imports
+
+
+def check_imports(exe):
+    imports = read_imports(exe)
+    for dll in sorted(imports):
+        expect(dll in KNOWN_DLLS, f"imports {dll} directly, which is not a known DLL: delay-load it")
+    for dll, function in REQUIRED_IMPORTS:
+        expect(function in imports.get(dll, []), f"does not call {function} from {dll}")
+    return imports
+
+
 def main():
     exe, manifest_file = sys.argv[1], sys.argv[2]
     resources = list_resources(exe)
@@ -184,11 +252,13 @@ def main():
         expect(first == second, "images 5 to 8 differ from images 1 to 4")
         check_version(exe)
         check_manifest(exe, manifest_file)
+    imports = check_imports(exe)
     for problem in problems:
         print("resource check:", problem)
     if problems:
         return 1
-    print(f"resource check: {exe} has the expected {len(resources)} resources")
+    print(f"resource check: {exe} has the expected {len(resources)} resources"
+          f" and imports only known DLLs directly ({len(imports)})")
     return 0
 
 

@@ -2,7 +2,8 @@
 // mount manager, so that programs listing the drives (GetLogicalDriveStringsW) see the change at
 // once; a dosdevices link made while the server runs is not listed.
 //
-//   wine-drive add E <unix folder>   a removable drive E: showing the folder
+//   wine-drive add E <unix folder> [network]   a removable drive E: showing the folder, or a
+//                                              network drive
 //   wine-drive del E
 //   wine-drive roots                 prints the drive roots that programs see, one a line
 
@@ -36,7 +37,7 @@ namespace
     };
     static_assert (sizeof (UnixDriveRequest) == 32, "layout the mount manager reads");
 
-    int define (char letter, const char* mountPoint)
+    int define (char letter, const char* mountPoint, ULONG type)
     {
         const bool adding = mountPoint != nullptr;
 
@@ -47,7 +48,7 @@ namespace
         std::vector<unsigned char> buffer (size, 0);
         auto* request = reinterpret_cast<UnixDriveRequest*> (buffer.data());
         request->size = static_cast<ULONG> (size);
-        request->type = adding ? DRIVE_REMOVABLE : DRIVE_NO_ROOT_DIR;
+        request->type = adding ? type : DRIVE_NO_ROOT_DIR;
         request->letter = static_cast<WCHAR> (std::tolower (static_cast<unsigned char> (letter)));
         if (adding)
         {
@@ -93,12 +94,14 @@ int main (int argc, char** argv)
     const auto letterArgument = [&] { return argc >= 3 && std::strlen (argv[2]) == 1 && std::isalpha (static_cast<unsigned char> (argv[2][0])); };
 
     if (argc == 4 && std::strcmp (argv[1], "add") == 0 && letterArgument())
-        return define (argv[2][0], argv[3]);
+        return define (argv[2][0], argv[3], DRIVE_REMOVABLE);
+    if (argc == 5 && std::strcmp (argv[1], "add") == 0 && letterArgument() && std::strcmp (argv[4], "network") == 0)
+        return define (argv[2][0], argv[3], DRIVE_REMOTE);
     if (argc == 3 && std::strcmp (argv[1], "del") == 0 && letterArgument())
-        return define (argv[2][0], nullptr);
+        return define (argv[2][0], nullptr, DRIVE_NO_ROOT_DIR);
     if (argc == 2 && std::strcmp (argv[1], "roots") == 0)
         return roots();
 
-    std::fprintf (stderr, "usage: wine-drive add <letter> <unix folder> | del <letter> | roots\n");
+    std::fprintf (stderr, "usage: wine-drive add <letter> <unix folder> [network] | del <letter> | roots\n");
     return 2;
 }

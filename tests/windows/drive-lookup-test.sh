@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The boot drive lookup of the Windows build under Wine, through the platform layer:
+# - a network drive is never offered to the lookup, even one that holds a qualifying
+#   INFO_UF2.TXT earlier in the alphabet than the instrument's drive (its server may be gone);
+# - every query of a drive is made with critical-error boxes off for the thread (Windows would
+#   show "There is no disk in the drive" for an empty card reader slot), and the thread's mode is
+#   restored after. Wine's relay trace shows the calls in order.
+#   drive-lookup-test.sh <drive_lookup_probe.exe> <wine-drive.exe> <artifacts folder>
+set -euo pipefail
+
+probe=$(realpath "$1") wineDrive=$(realpath "$2") artifacts=$3
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d /tmp/rx47-drives.XXXXXX)
+mkdir -p "$artifacts" "$work/network" "$work/instrument"
+
+source "$here/wine-session.sh"
+drives_added=()
+finish() {
+    for letter in "${drives_added[@]}"; do "$WINE" "$wineDrive" del "$letter" > /dev/null 2>&1 || true; done
+    wine_session_stop
+    rm -rf "$work"
+}
+trap finish EXIT
+trap 'exit 130' INT TERM HUP
+wine_session_start "$work"
+
+info=$'UF2 Bootloader v3.0\r\nModel: Raspberry Pi RP2\r\nBoard-ID: RPI-RP2\r\n'
+printf '%s' "$info" > "$work/network/INFO_UF2.TXT"
+printf '%s' "$info" > "$work/instrument/INFO_UF2.TXT"
+"$WINE" "$wineDrive" add D "$work/network" network && drives_added+=(D)
+"$WINE" "$wineDrive" add E "$work/instrument" && drives_added+=(E)
+
+"$WINE" reg add 'HKCU\Software\Wine\Debug' /v RelayInclude \
+    /d 'KERNEL32.SetThreadErrorMode;KERNEL32.GetFileAttributesW;KERNEL32.CreateFileW' /f > /dev/null 2>&1
+WINEDEBUG=+relay "$WINE" "$probe" 2> "$artifacts/relay.log" | tr -d '\r' > "$artifacts/probe.out"
+cat "$artifacts/probe.out"
+
+failures=0
+check() {
+    local what=$1
+    shift
+    if "$@"; then echo "ok    $what"; else echo "FAIL  $what"; failures=$((failures + 1)); fi
+}
+probe_says() { grep -qx "$1" "$artifacts/probe.out"; }
+
+# Each query of a path on a drive must come while the mode has SEM_FAILCRITICALERRORS (1), and
+# the mode must be back to what it was at the end.
+queries_are_quiet() {
+    python3 - "$artifacts/relay.log" <<'CHECK'
+import re, sys
+mode, queries, loud = 0, 0, 0
+for line in open(sys.argv[1], errors="replace"):
+    if (found := re.search(r"Call KERNEL32\.SetThreadErrorMode\(([0-9a-f]+),", line)):
+        mode = int(found[1], 16)
+    elif re.search(r'Call KERNEL32\.(GetFileAttributesW|CreateFileW)\(.* L"[A-Za-z]:', line):
+        queries += 1
+        if not mode & 1:
+            print("not quiet:", line.strip())
+            loud += 1
+if queries == 0:
+    print("no drive query seen")
+if mode != 0:
+    print(f"error mode left at {mode}")
+sys.exit(1 if loud or queries == 0 or mode != 0 else 0)
+CHECK
+}
+
+check "the network drive D: is not offered to the lookup" probe_says "roots: C: E: Z:"
+check "the instrument's drive E: is found" probe_says "boot drive: E:"
+check "... and seen as an existing directory" probe_says "directory: yes"
+check "every drive query is made without critical-error boxes, and the mode is restored" queries_are_quiet
+[ $failures = 0 ] || { echo "drive lookup test: $failures failed"; exit 1; }
+echo "drive lookup test passed"
