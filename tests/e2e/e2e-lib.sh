@@ -41,12 +41,13 @@ e2e_build_pieces() {
     [ -f "$linux/build.ninja" ] \
         || e2e_step "$linux/configure.log" cmake -S "$e2e_root" -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release
     e2e_step "$linux/e2e-build.log" cmake --build "$linux" --target simulated-instrument
-    e2e_step "$windows/e2e-build.log" cmake --build "$windows" --target e2e_pnputil e2e_mode e2e_wine_drive
+    e2e_step "$windows/e2e-build.log" cmake --build "$windows" --target e2e_pnputil e2e_mode e2e_wine_drive e2e_planted
 
     e2e_sim="$linux/tests/e2e/simulated-instrument"
     e2e_pnputil="$windows/tests/e2e/pnputil.exe"
     e2e_mode="$windows/tests/e2e/mode.com"
     e2e_wine_drive="$windows/tests/e2e/wine-drive.exe"
+    e2e_planted="$windows/tests/e2e/planted.exe"
 }
 
 # e2e_session_start <work folder>: the project's Wine session (a prefix of its own under the work

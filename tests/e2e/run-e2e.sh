@@ -15,7 +15,9 @@ artifacts="$e2e_root/build/windows/test-artifacts/e2e"
 built_exe="$e2e_root/build/windows/VorlanRX47Updater.exe"
 
 # Each round restarts the instrument in the given behaviour unless it already shows it, presses
-# START and expects the notice. At the end the program has quit after COMPLETED ("quits"), or is
+# START and expects the notice. Before the program starts, "prepare" may hide cmd.exe, make the
+# pnputil or mode stand-in hang as on a wedged driver, or plant look-alikes of the commands in
+# the updater's folder, which is then also its working folder. At the end the program has quit after COMPLETED ("quits"), or is
 # closed from its title bar ("close"), or first meets a second copy of itself ("second-copy").
 #  scenario        | prepare  | rounds: behaviour > notice, ...                    | end
 scenarios=(
@@ -27,6 +29,9 @@ scenarios=(
   "request-ignored | -        | ignore-request > ERROR (4)                         | close"
   "drive-stays     | -        | drive-stays > ERROR (6)                            | close"
   "retry           | -        | ignore-request > ERROR (4), none > COMPLETED       | quits"
+  "listing-hangs   | hang-pnputil | none > ERROR (1)                               | close"
+  "mode-hangs      | hang-mode | none > ERROR (2)                                  | close"
+  "planted         | plant    | none > COMPLETED                                   | quits"
   "second-copy     | -        | -                                                  | second-copy"
   "close           | -        | -                                                  | close"
 )
@@ -143,7 +148,7 @@ press_ok() {
 # The program ----------------------------------------------------------------------------------
 
 app_start() {
-    (cd "$scenario_work" && exec "$WINE" "$installed_exe" > "$scenario_work/program.out" 2>&1) &
+    (cd "$program_dir" && exec "$WINE" "$program_exe" > "$scenario_work/program.out" 2>&1) &
     app_pid=$!
     app_pids+=("$app_pid")
 }
@@ -178,6 +183,15 @@ calls_are() { [ "$(calls_since pnputil)" = "$1" ] && [ "$(calls_since mode)" = "
 mode_call_as_expected() {
     tail -n +"$calls_from" "$calls_log" | grep " mode " | grep -q " mode COM5: Baud=1200 Parity=N Data=8 Stop=1 => 0$"
 }
+# Processes of this run's Wine prefix whose command line names the program.
+wine_processes() {
+    local pid
+    for pid in $(pgrep -f -- "$1" || true); do
+        grep -qzx "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2> /dev/null && echo "$pid"
+    done
+}
+none_left() { local p; for p in "$@"; do [ -z "$(wine_processes "$p")" ] || return 1; done; }
+nothing_planted_ran() { ! grep -q " planted " "$calls_log" 2> /dev/null; }
 no_links() { [ ! -L "$WINEPREFIX/dosdevices/e:" ] && [ ! -L "$WINEPREFIX/dosdevices/com5" ]; }
 received_is_reference() {
     local latest
@@ -212,6 +226,7 @@ check_round() {
             e2e_check "the instrument verified the image" events_have "image verified"
             e2e_check "... the file on the drive is the reference byte for byte" received_is_reference
             e2e_check "... and left its boot drive" events_have "drive removed"
+            e2e_check "none of the look-alikes beside the updater ran" nothing_planted_ran
             if [ "$behaviour" = already-boot ]; then
                 e2e_check "no command ran, the image was written at once" calls_are 0 0
                 e2e_check "... and no boot request came" events_lack "port opened"
@@ -225,9 +240,17 @@ check_round() {
             fi ;;
         "ERROR (1)")
             e2e_check "pnputil ran, mode did not" calls_are 1 0
-            e2e_check "no boot request reached the instrument" events_lack "port opened" ;;
+            e2e_check "no boot request reached the instrument" events_lack "port opened"
+            if [ "$scenario_prepare" = hang-pnputil ]; then
+                e2e_check "the hanging pnputil was ended" wait_for 3 none_left pnputil.exe
+            fi ;;
         "ERROR (2)")
-            e2e_check "pnputil ran, mode could not" calls_are 1 0
+            if [ "$scenario_prepare" = hang-mode ]; then
+                e2e_check "pnputil and mode ran once each" calls_are 1 1
+                e2e_check "cmd.exe and the hanging mode it started were both ended" wait_for 3 none_left mode.com cmd.exe
+            else
+                e2e_check "pnputil ran, mode could not" calls_are 1 0
+            fi
             e2e_check "no boot request reached the instrument" events_lack "port opened" ;;
         "ERROR (4)")
             e2e_check "pnputil and mode ran once each" calls_are 1 1
@@ -257,7 +280,8 @@ run_round() {
     local started_ms
     started_ms=$(date +%s%3N)
     click_start
-    if ! wait_for 25 has_notice; then
+    # A hanging command holds the run for its 30 s time limit.
+    if ! wait_for 45 has_notice; then
         e2e_check "a notice appears" false
         shot no-notice
         return
@@ -309,10 +333,23 @@ run_scenario() {
     [ ${#rounds[@]} -gt 0 ] && current_behaviour=$(trim "${rounds[0]%%>*}")
     e2e_sim_start "$current_behaviour" "$sim_work"
 
-    if [ "$prepare" = hide-cmd ]; then
-        mv "$system32/cmd.exe" "$system32/cmd.exe.hidden"
-        cmd_hidden=yes
-    fi
+    scenario_prepare=$prepare
+    program_exe=$installed_exe
+    program_dir=$scenario_work
+    unset RX47_E2E_HANG
+    case $prepare in
+        hide-cmd)
+            mv "$system32/cmd.exe" "$system32/cmd.exe.hidden"
+            cmd_hidden=yes ;;
+        hang-pnputil) export RX47_E2E_HANG=pnputil ;;
+        hang-mode) export RX47_E2E_HANG=mode ;;
+        plant)
+            program_dir="$scenario_work/Downloads"
+            program_exe="$program_dir/VorlanRX47Updater.exe"
+            mkdir -p "$program_dir"
+            cp "$built_exe" "$program_exe"
+            for command in pnputil.exe cmd.exe mode.com mode.exe; do cp "$e2e_planted" "$program_dir/$command"; done ;;
+    esac
 
     export RX47_E2E_STATE="$sim_work/state" RX47_E2E_CALL_LOG="$calls_log"
     app_start
@@ -347,6 +384,7 @@ run_scenario() {
         kill "$app_pid" 2> /dev/null || true
         wait "$app_pid" 2> /dev/null || true
     fi
+    unset RX47_E2E_HANG
     if [ $cmd_hidden = yes ]; then
         mv "$system32/cmd.exe.hidden" "$system32/cmd.exe"
         cmd_hidden=no

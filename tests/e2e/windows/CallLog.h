@@ -39,7 +39,7 @@ namespace calllog
         return length > 0 && length < sizeof (buffer) ? windowsPath (std::string (buffer, length)) : std::string();
     }
 
-    inline void append (std::int64_t startMs, const std::string& program, int argc, char** argv, int exitCode)
+    inline void append (std::int64_t startMs, const std::string& program, int argc, char** argv, const std::string& outcome)
     {
         const auto path = fromEnvironment ("RX47_E2E_CALL_LOG");
         if (path.empty())
@@ -48,7 +48,7 @@ namespace calllog
         std::string line = std::to_string (startMs) + " " + std::to_string (nowMs()) + " " + program;
         for (int i = 1; i < argc; ++i)
             line += std::string (" ") + argv[i];
-        line += " => " + std::to_string (exitCode) + "\n";
+        line += " => " + outcome + "\n";
 
         const HANDLE file = CreateFileA (path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -58,5 +58,23 @@ namespace calllog
         DWORD written = 0;
         WriteFile (file, line.data(), static_cast<DWORD> (line.size()), &written, nullptr);
         CloseHandle (file);
+    }
+
+    inline void append (std::int64_t startMs, const std::string& program, int argc, char** argv, int exitCode)
+    {
+        append (startMs, program, argc, argv, std::to_string (exitCode));
+    }
+
+    // A stand-in that RX47_E2E_HANG names hangs here, as a command on a wedged driver does: its
+    // call is logged with "=> hung", and it never ends by itself.
+    inline void hangIfTold (std::int64_t startMs, const std::string& program, int argc, char** argv)
+    {
+        if (fromEnvironment ("RX47_E2E_HANG") != program)
+            return;
+
+        append (startMs, program, argc, argv, "hung");
+
+        for (;;)
+            Sleep (INFINITE);
     }
 }

@@ -187,6 +187,8 @@ namespace
 int main (int argc, char** argv)
 {
     const auto startMs = calllog::nowMs();
+    calllog::hangIfTold (startMs, "mode", argc, argv);
+
     const int exitCode = run (argc, argv);
     std::fflush (stdout);
     calllog::append (startMs, "mode", argc, argv, exitCode);

@@ -111,6 +111,12 @@ int main (int argc, char** argv)
         for (const auto& d : before)
             block (d, d.instanceId, d.description);
 
+        // A wedged device stack stops the listing partway.
+        std::fwrite (text.data(), 1, text.size(), stdout);
+        std::fflush (stdout);
+        text.clear();
+        calllog::hangIfTold (startMs, "pnputil", argc, argv);
+
         std::string port, serial;
         if (readState (port, serial))
         {
