@@ -633,7 +633,7 @@ int main (int argc, char** argv)
     const auto options = parse (argc, argv);
 
     const auto referenceBytes = readAll (options.reference);
-    auto referenceReading = uf2::read (referenceBytes);
+    auto referenceReading = uf2::readFirmware (referenceBytes);
     if (! referenceReading.ok())
     {
         std::cerr << "simulated-instrument: reference " << options.reference << ": " << referenceReading.fault << "\n";
