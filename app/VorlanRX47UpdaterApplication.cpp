@@ -2,14 +2,8 @@
 
 #include "../ui/MainComponent.h"
 
-namespace
-{
-    const char* const applicationName = "VorlanRX47Updater";
-    const char* const applicationVersion = "1.0.1";
-}
-
-const juce::String VorlanRX47UpdaterApplication::getApplicationName()    { return applicationName; }
-const juce::String VorlanRX47UpdaterApplication::getApplicationVersion() { return applicationVersion; }
+const juce::String VorlanRX47UpdaterApplication::getApplicationName()    { return JUCE_APPLICATION_NAME_STRING; }
+const juce::String VorlanRX47UpdaterApplication::getApplicationVersion() { return JUCE_APPLICATION_VERSION_STRING; }
 bool VorlanRX47UpdaterApplication::moreThanOneInstanceAllowed()          { return false; }
 
 void VorlanRX47UpdaterApplication::initialise (const juce::String&)

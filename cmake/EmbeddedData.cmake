@@ -1,7 +1,8 @@
 # rx47_add_embedded_data(<target> FIRMWARE <uf2> PICTURES <png>...)
 #
 # Compiles the input files byte for byte into the namespace EmbeddedData with JUCE's binary-data
-# generator. The firmware image is checked first: a corrupt image must never reach a build.
+# generator. The firmware image is checked first (cmake/Uf2Check.cmake's tool): a corrupt image
+# must never reach a build.
 function(rx47_add_embedded_data target)
     cmake_parse_arguments(ARG "" "FIRMWARE" "PICTURES" ${ARGN})
 
@@ -15,9 +16,10 @@ function(rx47_add_embedded_data target)
     file(CONFIGURE OUTPUT "${inputList}" CONTENT "${inputLines}\n")
 
     add_custom_command(OUTPUT "${checked}"
-        COMMAND "${CMAKE_COMMAND}" "-DUF2_FILE=${ARG_FIRMWARE}" -P "${PROJECT_SOURCE_DIR}/cmake/CheckUf2.cmake"
+        COMMAND "${CMAKE_COMMAND}" "-DUF2_FILE=${ARG_FIRMWARE}" "-DUF2_CHECK_TOOL=${RX47_UF2_CHECK}"
+                -P "${PROJECT_SOURCE_DIR}/cmake/CheckUf2.cmake"
         COMMAND "${CMAKE_COMMAND}" -E touch "${checked}"
-        DEPENDS "${ARG_FIRMWARE}" "${PROJECT_SOURCE_DIR}/cmake/CheckUf2.cmake"
+        DEPENDS "${ARG_FIRMWARE}" "${PROJECT_SOURCE_DIR}/cmake/CheckUf2.cmake" ${RX47_UF2_CHECK_DEPENDS}
         COMMENT "Checking the firmware image"
         VERBATIM)
 

@@ -36,7 +36,8 @@ function(rx47_windows_executable target)
     add_custom_target(rx47_icon DEPENDS "${icon}")
     add_dependencies(${target} rx47_icon)
 
-    set(script "${PROJECT_SOURCE_DIR}/resources/VorlanRX47Updater.rc")
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/VorlanRX47Updater.rc")
+    configure_file("${PROJECT_SOURCE_DIR}/resources/VorlanRX47Updater.rc.in" "${script}" @ONLY)
     target_sources(${target} PRIVATE "${script}")
     set_source_files_properties("${script}" PROPERTIES
         OBJECT_DEPENDS "${icon};${PROJECT_SOURCE_DIR}/resources/VorlanRX47Updater.manifest")

@@ -1,4 +1,5 @@
 #include "EmbeddedData.h"
+#include "Uf2Image.h"
 #include "support/RowName.h"
 
 #include <gtest/gtest.h>
@@ -65,36 +66,13 @@ namespace
         }
     }
 
-    // A block of the firmware image, read as the RP2040's bootloader reads it.
-    uint32_t wordAt (const char* data, size_t offset)
+    TEST (EmbeddedData, FirmwareIsAnImageTheBootRomFlashesWholeAndStarts)
     {
-        uint32_t value = 0;
-        for (int i = 3; i >= 0; --i)
-            value = (value << 8) | (uint8_t) data[offset + (size_t) i];
-        return value;
-    }
+        const auto* image = reinterpret_cast<const std::uint8_t*> (EmbeddedData::VorlanRX47_uf2);
+        const auto reading = uf2::readFirmware ({ image, image + EmbeddedData::VorlanRX47_uf2Size });
 
-    TEST (EmbeddedData, FirmwareIsWholeRp2040Uf2BlocksInOrder)
-    {
-        const auto* image = EmbeddedData::VorlanRX47_uf2;
-        const auto size = (size_t) EmbeddedData::VorlanRX47_uf2Size;
-        ASSERT_EQ (size % 512, 0u);
-
-        const auto blocks = size / 512;
-
-        for (size_t block = 0; block < blocks; ++block)
-        {
-            const auto base = block * 512;
-            SCOPED_TRACE ("block " + std::to_string (block));
-            EXPECT_EQ (wordAt (image, base + 0), 0x0A324655u);
-            EXPECT_EQ (wordAt (image, base + 4), 0x9E5D5157u);
-            EXPECT_EQ (wordAt (image, base + 8), 0x00002000u);
-            EXPECT_EQ (wordAt (image, base + 12), 0x10000000u + 256u * block);
-            EXPECT_EQ (wordAt (image, base + 16), 256u);
-            EXPECT_EQ (wordAt (image, base + 20), block);
-            EXPECT_EQ (wordAt (image, base + 24), blocks);
-            EXPECT_EQ (wordAt (image, base + 28), 0xE48BFF56u);
-            EXPECT_EQ (wordAt (image, base + 508), 0x0AB16F30u);
-        }
+        EXPECT_EQ (reading.fault, "");
+        EXPECT_EQ (reading.blocks, 468u);
+        EXPECT_EQ (reading.flash.size(), 468u);
     }
 }

@@ -1,26 +1,27 @@
 #include "ui/MainComponent.h"
 
 #include "EmbeddedData.h"
+#include "support/FindWidget.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    // The screen's widgets in the order it adds them: header, link, START, status line.
+    // The screen's widgets: header, link, START, status line.
     struct Widgets
     {
         explicit Widgets (juce::Component& screen)
-            : header (dynamic_cast<juce::ImageComponent*> (screen.getChildComponent (0))),
-              link (dynamic_cast<juce::HyperlinkButton*> (screen.getChildComponent (1))),
-              start (dynamic_cast<juce::TextButton*> (screen.getChildComponent (2))),
-              status (dynamic_cast<juce::Label*> (screen.getChildComponent (3)))
+            : header (findWidget<juce::ImageComponent> (screen, MainComponent::headerImageId)),
+              link (findWidget<juce::HyperlinkButton> (screen, MainComponent::websiteLinkId)),
+              start (findWidget<juce::TextButton> (screen, MainComponent::startButtonId)),
+              status (findWidget<juce::Label> (screen, MainComponent::statusLabelId))
         {
         }
 
-        juce::ImageComponent* header;
-        juce::HyperlinkButton* link;
-        juce::TextButton* start;
-        juce::Label* status;
+        juce::ImageComponent& header;
+        juce::HyperlinkButton& link;
+        juce::TextButton& start;
+        juce::Label& status;
     };
 
     class Screen : public testing::Test
@@ -33,39 +34,38 @@ namespace
     TEST_F (Screen, HoldsItsFourWidgetsLaidOutAtTheDesignSize)
     {
         ASSERT_EQ (screen.getNumChildComponents(), 4);
-        ASSERT_TRUE (widgets.header && widgets.link && widgets.start && widgets.status);
 
         EXPECT_EQ (screen.getBounds(), juce::Rectangle<int> (0, 0, 600, 400));
-        EXPECT_EQ (widgets.header->getBounds(), juce::Rectangle<int> (10, 10, 580, 134));
-        EXPECT_EQ (widgets.link->getBounds(), juce::Rectangle<int> (10, 164, 120, 20));
-        EXPECT_EQ (widgets.start->getBounds(), juce::Rectangle<int> (200, 200, 200, 60));
-        EXPECT_EQ (widgets.status->getBounds(), juce::Rectangle<int> (10, 300, 580, 24));
+        EXPECT_EQ (widgets.header.getBounds(), juce::Rectangle<int> (10, 10, 580, 134));
+        EXPECT_EQ (widgets.link.getBounds(), juce::Rectangle<int> (10, 164, 120, 20));
+        EXPECT_EQ (widgets.start.getBounds(), juce::Rectangle<int> (200, 200, 200, 60));
+        EXPECT_EQ (widgets.status.getBounds(), juce::Rectangle<int> (10, 300, 580, 24));
     }
 
     TEST_F (Screen, FollowsTheWidthButNotTheHeight)
     {
         screen.setSize (601, 500);
 
-        EXPECT_EQ (widgets.header->getBounds(), juce::Rectangle<int> (10, 10, 581, 134));
-        EXPECT_EQ (widgets.link->getBounds(), juce::Rectangle<int> (10, 164, 120, 20));
-        EXPECT_EQ (widgets.start->getBounds(), juce::Rectangle<int> (200, 200, 200, 60));   // 601 / 2 truncates
-        EXPECT_EQ (widgets.status->getBounds(), juce::Rectangle<int> (10, 300, 581, 24));
+        EXPECT_EQ (widgets.header.getBounds(), juce::Rectangle<int> (10, 10, 581, 134));
+        EXPECT_EQ (widgets.link.getBounds(), juce::Rectangle<int> (10, 164, 120, 20));
+        EXPECT_EQ (widgets.start.getBounds(), juce::Rectangle<int> (200, 200, 200, 60));   // 601 / 2 truncates
+        EXPECT_EQ (widgets.status.getBounds(), juce::Rectangle<int> (10, 300, 581, 24));
     }
 
     TEST_F (Screen, StartsWithItsFixedTexts)
     {
-        EXPECT_EQ (widgets.start->getButtonText(), "START");
-        EXPECT_EQ (widgets.start->getName(), "START");
-        EXPECT_TRUE (widgets.start->isEnabled());
-        EXPECT_EQ (widgets.start->findColour (juce::TextButton::buttonColourId), juce::Colour (0xff808080));
+        EXPECT_EQ (widgets.start.getButtonText(), "START");
+        EXPECT_EQ (widgets.start.getName(), "START");
+        EXPECT_TRUE (widgets.start.isEnabled());
+        EXPECT_EQ (widgets.start.findColour (juce::TextButton::buttonColourId), juce::Colour (0xff808080));
 
-        EXPECT_EQ (widgets.status->getText(), "Make sure the device is connected then press Start button.");
-        EXPECT_EQ (widgets.status->getJustificationType(), juce::Justification (juce::Justification::centred));
+        EXPECT_EQ (widgets.status.getText(), "Make sure the device is connected then press Start button.");
+        EXPECT_EQ (widgets.status.getJustificationType(), juce::Justification (juce::Justification::centred));
 
         // The link shows exactly what it opens, and it opens nobody else's site.
-        EXPECT_EQ (widgets.link->getButtonText(), widgets.link->getURL().toString (false));
-        EXPECT_TRUE (widgets.link->getButtonText().endsWith (".example"));
-        EXPECT_FALSE (widgets.link->getButtonText().contains ("://"));
+        EXPECT_EQ (widgets.link.getButtonText(), widgets.link.getURL().toString (false));
+        EXPECT_TRUE (widgets.link.getButtonText().endsWith (".example"));
+        EXPECT_FALSE (widgets.link.getButtonText().contains ("://"));
     }
 
     TEST_F (Screen, DrawsTheHeaderPictureUnscaledOnItsBackground)
@@ -74,7 +74,7 @@ namespace
                                                               (size_t) EmbeddedData::RX47_Header_pngSize);
         ASSERT_EQ (picture.getWidth(), 580);
         ASSERT_EQ (picture.getHeight(), 134);
-        EXPECT_EQ (widgets.header->getImage().getBounds(), picture.getBounds());
+        EXPECT_EQ (widgets.header.getImage().getBounds(), picture.getBounds());
 
         const auto snapshot = screen.createComponentSnapshot (screen.getLocalBounds(), true, 1.0f);
 

@@ -20,20 +20,24 @@ MainComponent::MainComponent (UpdateEnvironment& environmentToUse)
     : environment (environmentToUse)
 {
     headerImage = std::make_unique<juce::ImageComponent>();
+    headerImage->setComponentID (headerImageId);
     headerImage->setImage (juce::ImageFileFormat::loadFrom (EmbeddedData::RX47_Header_png,
                                                             (size_t) EmbeddedData::RX47_Header_pngSize));
     addAndMakeVisible (*headerImage);
 
+    websiteLink.setComponentID (websiteLinkId);
     websiteLink.setButtonText (makerWebAddress);
     websiteLink.setURL (juce::URL (makerWebAddress));
     addAndMakeVisible (websiteLink);
 
     startButton = std::make_unique<juce::TextButton> ("START");
+    startButton->setComponentID (startButtonId);
     addAndMakeVisible (*startButton);
     startButton->onClick = [this] { runUpdate(); };
     startButton->setColour (juce::TextButton::buttonColourId, startButtonColour);
 
     statusLabel = std::make_unique<juce::Label> (juce::String(), firstStatusText);
+    statusLabel->setComponentID (statusLabelId);
     statusLabel->setJustificationType (juce::Justification::centred);
     addAndMakeVisible (*statusLabel);
 

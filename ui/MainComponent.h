@@ -19,6 +19,12 @@ public:
     void runUpdate();
     void finishUpdate();
 
+    // The widgets' component IDs, by which tests find them.
+    static constexpr const char* headerImageId = "headerImage";
+    static constexpr const char* websiteLinkId = "websiteLink";
+    static constexpr const char* startButtonId = "startButton";
+    static constexpr const char* statusLabelId = "statusLabel";
+
 private:
     std::unique_ptr<juce::ImageComponent> headerImage;
     std::unique_ptr<juce::TextButton> startButton;

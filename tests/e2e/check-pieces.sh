@@ -126,7 +126,7 @@ e2e_mark
 e2e_check "a second boot request works" mode1200 boot-request-2
 e2e_check "... the drive shows again" event "drive shown: E:" 5
 e2e_check "the damaged image copies" copy_image copy-damaged "$damaged"
-e2e_check "the instrument names the fault" event "image rejected: flash differs from the reference at 0x1000640A$" 3
+e2e_check "the instrument names the fault" event "image rejected: flash differs from the reference at 0x1000640a$" 3
 sleep 2.5
 e2e_check "the drive stays" no_event "drive removed"
 e2e_mark

@@ -1,6 +1,8 @@
 #include "ScriptedInstrument.h"
 
 #include "EmbeddedData.h"
+#include "FindWidget.h"
+#include "ui/MainComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -91,13 +93,20 @@ void ScriptedInstrument::pause (int milliseconds)
     elapsedMs += milliseconds;
 }
 
+void ScriptedInstrument::watch (juce::Component& screen)
+{
+    watchedStart = &findWidget<juce::Button> (screen, MainComponent::startButtonId);
+    watchedStatus = &findWidget<juce::Label> (screen, MainComponent::statusLabelId);
+}
+
 void ScriptedInstrument::showNotice (const juce::String& title, const juce::String& message)
 {
     calls.add ("notice " + title);
 
-    auto* start = dynamic_cast<juce::Button*> (watchedScreen->getChildComponent (2));
-    auto* status = dynamic_cast<juce::Label*> (watchedScreen->getChildComponent (3));
-    notices.push_back ({ title, message, start->isEnabled(), status->getText() });
+    if (watchedStart == nullptr)
+        throw std::logic_error ("a notice came before the test watched a screen");
+
+    notices.push_back ({ title, message, watchedStart->isEnabled(), watchedStatus->getText() });
 }
 
 const char* ScriptedInstrument::getNamedResource (const char* resourceName, int& sizeOut)

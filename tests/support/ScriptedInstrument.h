@@ -51,7 +51,7 @@ public:
     void rescript (InstrumentScript nextScript);
 
     // The screen whose START and status line each notice records.
-    void watch (juce::Component& screen)  { watchedScreen = &screen; }
+    void watch (juce::Component& screen);
 
     juce::StringArray calls;
     std::vector<Notice> notices;
@@ -76,7 +76,8 @@ private:
     InstrumentScript script;
     TemporaryFolder machine;
     juce::File otherDrive, bootDrive, takenImage;
-    juce::Component* watchedScreen = nullptr;
+    juce::Button* watchedStart = nullptr;
+    juce::Label* watchedStatus = nullptr;
 
     juce::ChildProcess* lastProcess = nullptr;
     juce::String lastCommand;

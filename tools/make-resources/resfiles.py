@@ -9,12 +9,12 @@ what every developer machine already has.
     resfiles.py uf2 BIN OUT         flash image binary -> UF2
     resfiles.py check-header PNG [RAW]
     resfiles.py check-icon PNG [RAW]
-    resfiles.py check-uf2 UF2
 
 The application code and the installer packaging were laid out around these
 files' exact sizes, so every property below is checked rather than assumed,
 and nothing depends on the clock: running the tool twice gives identical
-bytes.
+bytes. The UF2 file is judged by the project's UF2 reader (tools/uf2), as
+every build judges it; here only the program going into it is checked.
 """
 
 import struct
@@ -349,15 +349,30 @@ def check_png(fmt, path, raw_path=None):
 # --------------------------------------------------------------------------
 # UF2
 
+def check_program(image):
+    """The stand-in's vector table must point into its own code, or boot2 would jump astray."""
+    sp, reset, nmi, hardfault = struct.unpack("<IIII", image[BOOT2_SIZE:BOOT2_SIZE + 16])
+    if not SRAM_START < sp <= SRAM_END or sp & 7:
+        fail("initial stack pointer 0x%08x not an aligned SRAM address" % sp)
+    for name, addr in (("reset", reset), ("NMI", nmi), ("HardFault", hardfault)):
+        if not addr & 1:
+            fail("%s handler 0x%08x lacks the Thumb bit" % (name, addr))
+        if not VECTOR_ADDR <= (addr & ~1) < FLASH_BASE + len(image):
+            fail("%s handler 0x%08x outside the program" % (name, addr))
+    return sp, reset
+
+
 def write_uf2(bin_path, out_path):
     with open(bin_path, "rb") as f:
         image = bytearray(f.read())
     if len(image) > IMAGE_SIZE:
         fail("flash image is %d bytes, more than %d" % (len(image), IMAGE_SIZE))
-    if len(image) < BOOT2_SIZE + 8:
+    if len(image) < BOOT2_SIZE + 16:
         fail("flash image too small to hold boot2 and a vector table")
     if image[252:256] != b"\0\0\0\0":
         fail("boot2 overruns its 252 bytes: CRC slot is not empty")
+    sp, reset = check_program(image)
+    used = len(image)
     image[252:256] = struct.pack("<I", crc32_boot2(image[:252]))
     image += bytes([IMAGE_PAD]) * (IMAGE_SIZE - len(image))
     out = bytearray()
@@ -370,42 +385,8 @@ def write_uf2(bin_path, out_path):
         out += struct.pack("<I", UF2_MAGIC_END)
     with open(out_path, "wb") as f:
         f.write(out)
-    check_uf2(out_path)
-
-
-def check_uf2(path):
-    with open(path, "rb") as f:
-        uf2 = f.read()
-    if len(uf2) != UF2_BLOCKS * 512:
-        fail("%s: %d bytes, expected %d" % (path, len(uf2), UF2_BLOCKS * 512))
-    image = bytearray()
-    for n in range(UF2_BLOCKS):
-        block = uf2[n * 512:(n + 1) * 512]
-        fields = struct.unpack("<IIIIIIII", block[:32])
-        want = (UF2_MAGIC0, UF2_MAGIC1, UF2_FLAG_FAMILY, FLASH_BASE + n * UF2_PAYLOAD,
-                UF2_PAYLOAD, n, UF2_BLOCKS, RP2040_FAMILY)
-        if fields != want:
-            fail("%s: block %d header %s, expected %s" % (
-                path, n, [hex(v) for v in fields], [hex(v) for v in want]))
-        if any(block[32 + UF2_PAYLOAD:508]):
-            fail("%s: block %d has non-zero bytes after the payload" % (path, n))
-        if struct.unpack("<I", block[508:512])[0] != UF2_MAGIC_END:
-            fail("%s: block %d end magic wrong" % (path, n))
-        image += block[32:32 + UF2_PAYLOAD]
-    (stored_crc,) = struct.unpack("<I", image[252:256])
-    if stored_crc != crc32_boot2(image[:252]):
-        fail("%s: boot2 CRC 0x%08x, computed 0x%08x" % (path, stored_crc, crc32_boot2(image[:252])))
-    sp, reset, nmi, hardfault = struct.unpack("<IIII", image[BOOT2_SIZE:BOOT2_SIZE + 16])
-    if not SRAM_START < sp <= SRAM_END or sp & 7:
-        fail("%s: initial stack pointer 0x%08x not an aligned SRAM address" % (path, sp))
-    used = len(image.rstrip(bytes([IMAGE_PAD])))
-    for name, addr in (("reset", reset), ("NMI", nmi), ("HardFault", hardfault)):
-        if not addr & 1:
-            fail("%s: %s handler 0x%08x lacks the Thumb bit" % (path, name, addr))
-        if not VECTOR_ADDR <= (addr & ~1) < FLASH_BASE + used:
-            fail("%s: %s handler 0x%08x outside the program" % (path, name, addr))
-    print("%s: OK, %d blocks, 0x%08x-0x%08x, boot2 CRC 0x%08x, SP 0x%08x, reset 0x%08x, %d bytes used, pad 0x%02X" % (
-        path, UF2_BLOCKS, FLASH_BASE, FLASH_BASE + IMAGE_SIZE - 1, stored_crc, sp, reset, used, IMAGE_PAD))
+    print("%s: %d blocks, SP 0x%08x, reset 0x%08x, %d bytes used, pad 0x%02X" % (
+        out_path, UF2_BLOCKS, sp, reset, used, IMAGE_PAD))
 
 
 def main(argv):
@@ -415,7 +396,6 @@ def main(argv):
         "uf2": (lambda a: write_uf2(a[0], a[1]), 2),
         "check-header": (lambda a: check_png(HEADER, a[0], a[1] if len(a) > 1 else None), 1),
         "check-icon": (lambda a: check_png(ICON, a[0], a[1] if len(a) > 1 else None), 1),
-        "check-uf2": (lambda a: check_uf2(a[0]), 1),
     }
     if len(argv) < 2 or argv[1] not in cmds or len(argv) - 2 < cmds[argv[1]][1]:
         sys.stderr.write(__doc__)

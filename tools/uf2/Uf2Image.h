@@ -20,6 +20,7 @@ namespace uf2
     inline constexpr std::uint32_t rp2040FamilyId = 0xE48BFF56;
     inline constexpr std::uint32_t flashStart = 0x10000000;
     inline constexpr std::uint32_t flashEnd = 0x11000000;   // 16 MiB, the most the RP2040 maps
+    inline constexpr std::uint32_t boot2CrcOffset = 252;    // boot2's CRC word in the first page
 
     using Page = std::array<std::uint8_t, pageSize>;
     using Flash = std::map<std::uint32_t, Page>;   // keyed by target address
@@ -33,7 +34,15 @@ namespace uf2
         bool ok() const  { return fault.empty(); }
     };
 
+    // Any file the boot ROM would take whole, as a host may write it.
     Reading read (const std::vector<std::uint8_t>& bytes);
+
+    // The firmware image that the updater carries: as read() and, further, one run of pages from
+    // the start of flash, flagged with the family ID alone, whose boot2 the boot ROM would start.
+    Reading readFirmware (const std::vector<std::uint8_t>& bytes);
+
+    // The boot ROM's CRC-32 of boot2: MSB first, polynomial 0x04C11DB7, start 0xFFFFFFFF, no final XOR.
+    std::uint32_t boot2Crc (const std::uint8_t* data, std::size_t size);
 
     // The first difference between two flash contents, or empty when they are the same.
     std::string compare (const Flash& received, const Flash& reference);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// How the simulated instrument misbehaves, if at all.
+enum class Fault
+{
+    none,
+    ignoreRequest,   // never answers the 1200-baud request
+    lateDrive,       // its drive shows only after lateDelayMs
+    driveStays,      // keeps its drive after taking the image
+    absent,          // not connected at all
+    alreadyBoot      // in its bootloader from the start
+};
+
+const char* nameOf (Fault fault);
+
+struct Options
+{
+    Fault fault = Fault::none;
+    std::string port = "COM5";
+    char drive = 'E';
+    std::string serial = "RX47-0A1B2C3D";
+    std::string helper;
+    std::string wine;
+    int bootDelayMs = 850;     // from the host closing the port to the helper's call: the drive
+                               // shows near 1.0 s, between the first two lookups (0.5 and 1.5 s)
+    int lateDelayMs = 3850;    // shows near 4.0 s, between the fourth and fifth lookups
+    int removeDelayMs = 1400;  // from the image's last byte: gone near 1.5 s, between the
+                               // looks at 1 and 2 s after the write
+    int returnDelayMs = 500;   // restarted firmware enumerating again
+    std::filesystem::path work, reference;
+};
+
+// The command line, read once; a bad one ends the program with its usage.
+Options parseOptions (int argc, char** argv);
