@@ -1,6 +1,6 @@
 #include "VorlanRX47UpdaterApplication.h"
 
-#include "../ui/MainComponent.h"
+#include "ui/MainComponent.h"
 
 const juce::String VorlanRX47UpdaterApplication::getApplicationName()    { return JUCE_APPLICATION_NAME_STRING; }
 const juce::String VorlanRX47UpdaterApplication::getApplicationVersion() { return JUCE_APPLICATION_VERSION_STRING; }

@@ -62,10 +62,20 @@ namespace
         EXPECT_EQ (widgets.status.getText(), "Make sure the device is connected then press Start button.");
         EXPECT_EQ (widgets.status.getJustificationType(), juce::Justification (juce::Justification::centred));
 
-        // The link shows exactly what it opens, and it opens nobody else's site.
-        EXPECT_EQ (widgets.link.getButtonText(), widgets.link.getURL().toString (false));
-        EXPECT_TRUE (widgets.link.getButtonText().endsWith (".example"));
-        EXPECT_FALSE (widgets.link.getButtonText().contains ("://"));
+        // The link shows a bare host name and opens it as a web page, which a bare name is not
+        // to Windows' shell; a build without the maker's address leads to nobody else's site.
+        const auto address = widgets.link.getButtonText();
+        EXPECT_FALSE (address.contains ("://"));
+        EXPECT_EQ (widgets.link.getURL().toString (false), "https://" + address);
+        EXPECT_TRUE (address.endsWith (".test"));
+    }
+
+    // The link draws its text in a font 0.7 times its height and cuts what does not fit with an
+    // ellipsis: the default address shows whole.
+    TEST_F (Screen, ShowsTheWholeWebAddress)
+    {
+        const juce::Font linkFont (0.7f * (float) widgets.link.getHeight(), juce::Font::underlined);
+        EXPECT_LE (linkFont.getStringWidthFloat (widgets.link.getButtonText()), (float) widgets.link.getWidth());
     }
 
     TEST_F (Screen, DrawsTheHeaderPictureUnscaledOnItsBackground)

@@ -1,15 +1,16 @@
 #include "MainComponent.h"
 
 #include "EmbeddedData.h"
-#include "../update/SystemEnvironment.h"
+#include "update/SystemEnvironment.h"
 
 namespace
 {
     const juce::Colour backgroundColour { 0xff202020 };
     const juce::Colour startButtonColour { 0xff808080 };
 
-    // Reserved for examples, so the link can never lead to somebody else's site.
-    const char* const makerWebAddress = "ardentwave.example";
+    // A host name, set when the program is built; shown as it is, and opened over HTTPS,
+    // since Windows' shell takes a bare host name for the name of a file.
+    const char* const makerWebAddress = RX47_MAKER_WEB_ADDRESS;
 
     const char* const firstStatusText = "Make sure the device is connected then press Start button.";
 }
@@ -27,7 +28,7 @@ MainComponent::MainComponent (UpdateEnvironment& environmentToUse)
 
     websiteLink.setComponentID (websiteLinkId);
     websiteLink.setButtonText (makerWebAddress);
-    websiteLink.setURL (juce::URL (makerWebAddress));
+    websiteLink.setURL (juce::URL (juce::String ("https://") + makerWebAddress));
     addAndMakeVisible (websiteLink);
 
     startButton = std::make_unique<juce::TextButton> ("START");

@@ -52,9 +52,9 @@ convert "$artifacts/window.png" -crop 580x134+10+10 +repage "$artifacts/header.p
 header_difference=$(compare -metric AE "$headerPicture" "$artifacts/header.png" null: 2>&1 || true)
 [ "$header_difference" = 0 ] || fail "the header differs from the picture in $header_difference pixels"
 read_text() { convert "$artifacts/window.png" -crop "$1" +repage -resize 300% -negate png:- | tesseract - - 2>/dev/null | tr -s ' \n' ' ' | sed 's/ $//'; }
-# The maker's address does not fit the link's 120 pixels and ends in an ellipsis.
+# The maker's address fits the link's 120 pixels whole.
 link_text=$(read_text 120x20+10+164)
-[[ $link_text == ardentwave.ex* ]] || fail "the link reads '$link_text'"
+[ "$link_text" = ardentwave.test ] || fail "the link reads '$link_text'"
 start_text=$(read_text 200x60+200+200)
 [ "$start_text" = START ] || fail "the button reads '$start_text'"
 status_text=$(read_text 580x24+10+300)
