@@ -5,14 +5,8 @@
 # cross build builds it natively beside itself, as it does the icon tool.
 
 if(CMAKE_CROSSCOMPILING)
-    include(ExternalProject)
-    set(RX47_UF2_CHECK "${CMAKE_BINARY_DIR}/host/uf2/check-uf2${CMAKE_HOST_EXECUTABLE_SUFFIX}")
-    ExternalProject_Add(rx47_uf2_host
-        SOURCE_DIR "${PROJECT_SOURCE_DIR}/tools/uf2"
-        BINARY_DIR "${CMAKE_BINARY_DIR}/host/uf2"
-        CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
-        BUILD_BYPRODUCTS "${RX47_UF2_CHECK}"
-        INSTALL_COMMAND "")
+    include(HostTool)
+    rx47_add_host_tool(rx47_uf2_host uf2 check-uf2 RX47_UF2_CHECK)
     set(RX47_UF2_CHECK_DEPENDS rx47_uf2_host "${RX47_UF2_CHECK}")
 else()
     add_subdirectory("${PROJECT_SOURCE_DIR}/tools/uf2" "${CMAKE_BINARY_DIR}/tools/uf2")

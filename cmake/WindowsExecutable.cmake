@@ -3,7 +3,7 @@
 # linked in, the program's own entry, and the resource script bound in, with its icon made from
 # the icon picture.
 
-include(ExternalProject)
+include(HostTool)
 
 function(rx47_windows_executable target)
     target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++ $<$<CONFIG:Release>:-s>)
@@ -12,16 +12,8 @@ function(rx47_windows_executable target)
     target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/app/WindowsStartup.cpp")
     target_link_options(${target} PRIVATE -Wl,--entry=rx47WindowsStartup)
 
-    # The pictures are scaled by a small JUCE tool that runs on the build machine, so it is
-    # built natively beside the cross build.
-    set(tool_dir "${CMAKE_BINARY_DIR}/host/icon-images")
-    set(icon_tool "${tool_dir}/icon-images${CMAKE_HOST_EXECUTABLE_SUFFIX}")
-    ExternalProject_Add(rx47_icon_images
-        SOURCE_DIR "${PROJECT_SOURCE_DIR}/tools/icon-images"
-        BINARY_DIR "${tool_dir}"
-        CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
-        BUILD_BYPRODUCTS "${icon_tool}"
-        INSTALL_COMMAND "")
+    # The pictures are scaled by a small JUCE tool that runs on the build machine.
+    rx47_add_host_tool(rx47_icon_images icon-images icon-images icon_tool)
 
     set(picture "${PROJECT_SOURCE_DIR}/resources/RX47_icon.png")
     set(icon_dir "${CMAKE_CURRENT_BINARY_DIR}/icon")
