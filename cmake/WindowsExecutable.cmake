@@ -8,15 +8,22 @@ function(rx47_windows_executable target)
     target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++ $<$<CONFIG:Release>:-s>)
 
     # The pictures are scaled by a small JUCE tool that runs on the build machine, so it is
-    # built natively beside the cross build.
-    set(tool_dir "${CMAKE_BINARY_DIR}/host/icon-images")
-    set(icon_tool "${tool_dir}/icon-images${CMAKE_HOST_EXECUTABLE_SUFFIX}")
-    ExternalProject_Add(rx47_icon_images
-        SOURCE_DIR "${PROJECT_SOURCE_DIR}/tools/icon-images"
-        BINARY_DIR "${tool_dir}"
-        CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
-        BUILD_BYPRODUCTS "${icon_tool}"
-        INSTALL_COMMAND "")
+    # built natively beside the cross build, unless RX47_ICON_IMAGES names the one that a native
+    # build has made (the release builds both).
+    set(RX47_ICON_IMAGES "" CACHE FILEPATH "icon-images of a native build, instead of building one")
+    if(RX47_ICON_IMAGES)
+        set(icon_tool "${RX47_ICON_IMAGES}")
+        add_custom_target(rx47_icon_images)
+    else()
+        set(tool_dir "${CMAKE_BINARY_DIR}/host/icon-images")
+        set(icon_tool "${tool_dir}/icon-images${CMAKE_HOST_EXECUTABLE_SUFFIX}")
+        ExternalProject_Add(rx47_icon_images
+            SOURCE_DIR "${PROJECT_SOURCE_DIR}/tools/icon-images"
+            BINARY_DIR "${tool_dir}"
+            CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
+            BUILD_BYPRODUCTS "${icon_tool}"
+            INSTALL_COMMAND "")
+    endif()
 
     set(picture "${PROJECT_SOURCE_DIR}/resources/RX47_icon.png")
     set(icon_dir "${CMAKE_CURRENT_BINARY_DIR}/icon")

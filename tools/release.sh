@@ -64,21 +64,24 @@ if [ -n "$mingw_deps" ]; then
     cp -a "$mingw_deps" "$source/build/windows/deps"
 fi
 
+# The native build comes first: its icon tool serves the cross build too.
+step "Linux program"
+linux=$work/linux
+guide=$work/User-Guide.html
+quietly "$work/logs/linux.log" cmake -S "$source" -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DBUILD_TESTING=OFF "-DRX47_USER_GUIDE=$guide"
+quietly "$work/logs/linux.log" cmake --build "$linux"
+
 step "Windows program"
-quietly "$work/logs/windows.log" "$source/tools/build-windows.sh"
+quietly "$work/logs/windows.log" "$source/tools/build-windows.sh" "-DRX47_ICON_IMAGES=$linux/icon-images"
 exe=$source/build/windows/VorlanRX47Updater.exe
 
 step "end-to-end scenarios for the user guide's pictures"
 quietly "$work/logs/e2e.log" "$source/tests/e2e/run-e2e.sh" success no-instrument no-cmd request-ignored drive-stays
-guide=$work/User-Guide.html
 python3 "$source/tools/make-user-guide.py" "$source/docs/User-Guide.html" \
     "$source/build/windows/test-artifacts/e2e" "$version" "$guide"
 
 step "Debian package"
-linux=$work/linux
-quietly "$work/logs/linux.log" cmake -S "$source" -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DBUILD_TESTING=OFF "-DRX47_USER_GUIDE=$guide"
-quietly "$work/logs/linux.log" cmake --build "$linux"
 quietly "$work/logs/cpack.log" cpack -B "$linux/package" --config "$linux/CPackConfig.cmake"
 
 step "Windows zip"

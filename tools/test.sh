@@ -33,3 +33,6 @@ tests/windows/smoke-test.sh "$exe" build/linux/tests/send_close_request build/wi
 # The Windows program against a simulated instrument, scenario by scenario.
 tests/e2e/check-pieces.sh
 tests/e2e/run-e2e.sh
+
+# The release, made twice and compared byte for byte; its packages checked, its program signed.
+tests/release/release-test.sh build/linux/tests/send_close_request

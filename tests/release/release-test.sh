@@ -141,8 +141,13 @@ check "the signature verifies against the certificate" verify "$signed/VorlanRX4
 check "... and is refused without it, the chain being untrusted" fails osslsigncode verify -in "$signed/VorlanRX47Updater.exe"
 check "a changed byte of the program breaks it" fails verify "$(damaged code 4096)"
 check "a changed byte of the signature breaks it" fails verify "$(damaged signature -200)"
-osslsigncode remove-signature -in "$signed/VorlanRX47Updater.exe" -out "$signed/unsigned.exe" > /dev/null
-check "without its signature the signed program is the released one byte for byte" cmp "$signed/unsigned.exe" "$exe"
+# How anyone checks a signed download against a rebuild: its signature, put on the rebuilt
+# program, must give the download byte for byte.
+osslsigncode extract-signature -in "$signed/VorlanRX47Updater.exe" -out "$signed/signature.p7" > /dev/null
+osslsigncode attach-signature -sigin "$signed/signature.p7" -CAfile "$secrets/cert.pem" \
+    -in "$(exe_built "$second/another")" -out "$signed/rebuilt-signed.exe" > /dev/null
+check "its signature on the other release's program gives the signed program byte for byte" \
+    cmp "$signed/rebuilt-signed.exe" "$signed/VorlanRX47Updater.exe"
 
 check "the signed program keeps its resources" \
     python3 tests/windows/check-resources.py "$signed/VorlanRX47Updater.exe" resources/VorlanRX47Updater.manifest
