@@ -24,8 +24,8 @@ while [ $# -gt 0 ]; do
         --dist) dist=$(realpath -m "$2"); shift 2 ;;
         --work) work=$(realpath -m "$2"); shift 2 ;;
         --mingw-deps) mingw_deps=$(realpath "$2"); shift 2 ;;
-        --cert) export RX47_SIGN_CERT=$(realpath "$2"); shift 2 ;;
-        --key) export RX47_SIGN_KEY=$(realpath "$2"); shift 2 ;;
+        --cert) RX47_SIGN_CERT=$(realpath "$2"); export RX47_SIGN_CERT; shift 2 ;;
+        --key) RX47_SIGN_KEY=$(realpath "$2"); export RX47_SIGN_KEY; shift 2 ;;
         *) echo "usage: tools/release.sh [--dist DIR] [--work DIR] [--mingw-deps DIR] [--cert FILE --key FILE]" >&2; exit 2 ;;
     esac
 done
@@ -109,4 +109,4 @@ mv "$linux"/package/*.deb "$dist/"
 (cd "$dist" && sha256sum -- *.zip *.deb *.tar.gz > SHA256SUMS)
 
 step "release in $dist:"
-(cd "$dist" && ls -l --time-style=+ -- * | awk '{ print "  " $5 "  " $NF }')
+find "$dist" -type f -printf '  %s  %f\n' | sort -k 2
