@@ -39,6 +39,8 @@ add_custom_target(rx47_package_files ALL
 
 install(TARGETS VorlanRX47Updater RUNTIME DESTINATION bin)
 install(FILES "${packaging}/${package}.desktop" DESTINATION share/applications)
+# Software centres offer the program when the instrument is plugged in.
+install(FILES "${packaging}/${package}.metainfo.xml" DESTINATION share/metainfo)
 foreach(size IN LISTS icon_sizes)
     install(FILES "${staged}/icons/icon-${size}.png"
         DESTINATION "share/icons/hicolor/${size}x${size}/apps" RENAME "${package}.png")
@@ -58,15 +60,14 @@ set(CPACK_PACKAGE_NAME ${package})
 set(CPACK_PACKAGE_VENDOR Ardentwave)
 set(CPACK_PACKAGE_CONTACT "Ardentwave <support@ardentwave.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "firmware updater for the VORLAN RX47 keyboard instrument")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- One window with one START button: the program asks the connected VORLAN RX47
- to restart into its UF2 bootloader, writes the firmware that it carries onto
- the instrument's boot drive, waits for the instrument to restart and says
- how it went.
- .
- A udev rule gives the user logged in at the computer access to the
- instrument's serial port, so that no membership of the dialout group is
- needed.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "One window with one START button: the program asks the connected VORLAN RX47
+to restart into its UF2 bootloader, writes the firmware that it carries onto
+the instrument's boot drive, waits for the instrument to restart and says
+how it went.
+
+A udev rule gives the user logged in at the computer access to the
+instrument's serial port, so that no membership of the dialout group is
+needed.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
