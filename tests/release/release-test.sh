@@ -102,7 +102,7 @@ e2e_check "... a desktop entry that desktop-file-validate accepts" \
 for size in 16 24 32 48 64 128 256; do
     icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/vorlanrx47updater.png
     e2e_check "... a hicolor icon of $size x $size with alpha" \
-        [ "$(identify -format '%w x %h %A' "$icon" 2> /dev/null)" = "$size x $size Blend" ]
+        [ "$(identify -format '%w x %h %A' "$icon" 2> /dev/null)" = "$size x $size True" ]
 done
 e2e_check "... and the desktop entry's icon name matches them" grep -qx "Icon=vorlanrx47updater" \
     "$root/usr/share/applications/vorlanrx47updater.desktop"
