@@ -12,8 +12,15 @@ function(rx47_windows_executable target)
     target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/app/WindowsStartup.cpp")
     target_link_options(${target} PRIVATE -Wl,--entry=rx47WindowsStartup)
 
-    # The pictures are scaled by a small JUCE tool that runs on the build machine.
-    rx47_add_host_tool(rx47_icon_images icon-images icon-images icon_tool)
+    # The pictures are scaled by a small JUCE tool that runs on the build machine, unless
+    # RX47_ICON_IMAGES names the one that a native build has made (the release builds both).
+    set(RX47_ICON_IMAGES "" CACHE FILEPATH "icon-images of a native build, instead of building one")
+    if(RX47_ICON_IMAGES)
+        set(icon_tool "${RX47_ICON_IMAGES}")
+        add_custom_target(rx47_icon_images)
+    else()
+        rx47_add_host_tool(rx47_icon_images icon-images icon-images icon_tool)
+    endif()
 
     set(picture "${PROJECT_SOURCE_DIR}/resources/RX47_icon.png")
     set(icon_dir "${CMAKE_CURRENT_BINARY_DIR}/icon")

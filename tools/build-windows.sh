@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, then cross-builds build/windows/VorlanRX47Updater.exe for 64-bit
-# Windows with MinGW-w64, together with the test's Windows stand-ins.
+# Windows with MinGW-w64, together with the test's Windows stand-ins. Arguments go to CMake.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,5 +16,5 @@ cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw64.cmake" \
       -DRX47_MINGW_PREFIX="$PWD/build/windows/deps" \
       -DJUCE_DIR="$(dirname "$juce_config")" \
-      -Dutf8cpp_DIR="$(dirname "$utf8cpp_config")"
+      -Dutf8cpp_DIR="$(dirname "$utf8cpp_config")" "$@"
 cmake --build build/windows

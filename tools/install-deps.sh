@@ -2,6 +2,7 @@
 # Installs from Debian's archive what building, running and testing the updater needs.
 #   tools/install-deps.sh native    the Linux program and its tests
 #   tools/install-deps.sh windows   also the Windows cross build and Wine
+#   tools/install-deps.sh release   also the packaging, signing and checking of a release
 # Run as root on Debian 12; packages already there are not fetched again.
 set -euo pipefail
 
@@ -11,9 +12,14 @@ native=(cmake ninja-build g++ pkg-config juce-modules-source
         libutfcpp-dev libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick tesseract-ocr clang libclang-rt-14-dev)
 windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
          dpkg-dev icoutils wine64 python3)
+release=(zip unzip osslsigncode openssl lintian desktop-file-utils)
 
+mode=${1:-native}
 wanted=("${native[@]}")
-[ "${1:-native}" = windows ] && wanted+=("${windows[@]}")
+case $mode in
+    windows) wanted+=("${windows[@]}") ;;
+    release) wanted+=("${windows[@]}" "${release[@]}") ;;
+esac
 
 missing=()
 for package in "${wanted[@]}"; do
@@ -23,7 +29,7 @@ done
 # The Windows build compiles libpng and libjpeg from Debian's source packages, so apt needs
 # the source entries beside the binary ones: the same archives, only of the other type.
 sources_added=no
-if [ "${1:-native}" = windows ] && ! grep -Eqs '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/*; then
+if [ "$mode" != native ] && ! grep -Eqs '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/*; then
     if [ -f /etc/apt/sources.list.d/debian.sources ]; then
         sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
             > /etc/apt/sources.list.d/rx47-debian-src.sources

@@ -35,3 +35,6 @@ tests/windows/drive-lookup-test.sh build/windows/tests/windows/drive_lookup_prob
 # The Windows program against a simulated instrument, scenario by scenario.
 tests/e2e/check-pieces.sh
 tests/e2e/run-e2e.sh
+
+# The release, made twice and compared byte for byte; its packages checked, its program signed.
+tests/release/release-test.sh build/linux/tests/send_close_request

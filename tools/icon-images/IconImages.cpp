@@ -1,9 +1,12 @@
-// Scales the icon picture to the sizes of the program's Windows icon: 16, 32, 48 and 256
-// pixels, written as icon-<size>.png. JUCE's PNG writer gives 8-bit RGBA with only the
-// IHDR, sBIT, IDAT and IEND chunks, the form in which the icon keeps its 256-pixel image.
+// Scales the icon picture to the given sizes, by default those of the program's Windows icon
+// (16, 32, 48 and 256 pixels), written as icon-<size>.png; the Linux package asks for the sizes
+// of its desktop icons. JUCE's PNG writer gives 8-bit RGBA with only the IHDR, sBIT, IDAT and
+// IEND chunks, the form in which the icon keeps its 256-pixel image, and no time stamp.
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <iostream>
+#include <vector>
 
 namespace
 {
@@ -19,9 +22,17 @@ namespace
 
 int main (int argc, char* argv[])
 {
-    if (argc != 3)
+    std::vector<int> sizes;
+
+    for (int i = 3; i < argc; ++i)
+        sizes.push_back (juce::String (argv[i]).getIntValue());
+
+    if (sizes.empty())
+        sizes = { 16, 32, 48, 256 };
+
+    if (argc < 3 || std::any_of (sizes.begin(), sizes.end(), [] (int size) { return size < 1 || size > 1024; }))
     {
-        std::cerr << "usage: icon-images <picture.png> <output folder>\n";
+        std::cerr << "usage: icon-images <picture.png> <output folder> [size...]\n";
         return 2;
     }
 
@@ -37,7 +48,7 @@ int main (int argc, char* argv[])
 
     outputFolder.createDirectory();
 
-    for (const int size : { 16, 32, 48, 256 })
+    for (const int size : sizes)
     {
         const auto file = outputFolder.getChildFile ("icon-" + juce::String (size) + ".png");
         file.deleteFile();

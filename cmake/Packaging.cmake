@@ -1,0 +1,81 @@
+# The Linux program as a Debian package (cpack -G DEB): the program in /usr/bin, its desktop
+# entry and hicolor icons made from the icon picture, the udev rule that lets the logged-in user
+# open the instrument's serial port, a manual page and the user guide. With SOURCE_DATE_EPOCH
+# set, as tools/release.sh does, the package's bytes depend only on the sources.
+
+set(package vorlanrx47updater)
+set(packaging "${PROJECT_SOURCE_DIR}/packaging")
+set(staged "${CMAKE_BINARY_DIR}/packaging")
+set(icon_sizes 16 24 32 48 64 128 256)
+
+# The icon tool of the Windows build, built here against the program's own JUCE library.
+add_executable(rx47_icon_images "${PROJECT_SOURCE_DIR}/tools/icon-images/IconImages.cpp")
+set_target_properties(rx47_icon_images PROPERTIES OUTPUT_NAME icon-images)
+target_link_libraries(rx47_icon_images PRIVATE rx47_juce)
+rx47_enable_warnings(rx47_icon_images)
+
+set(icon_picture "${PROJECT_SOURCE_DIR}/resources/RX47_icon.png")
+list(TRANSFORM icon_sizes PREPEND "${staged}/icons/icon-" OUTPUT_VARIABLE icons)
+list(TRANSFORM icons APPEND ".png")
+add_custom_command(OUTPUT ${icons}
+    COMMAND rx47_icon_images "${icon_picture}" "${staged}/icons" ${icon_sizes}
+    DEPENDS rx47_icon_images "${icon_picture}"
+    COMMENT "Making the desktop icons from RX47_icon.png"
+    VERBATIM)
+
+# Debian keeps manual pages and changelogs compressed, without a name or time in the gzip header.
+function(rx47_gzip source output)
+    add_custom_command(OUTPUT "${output}"
+        COMMAND gzip -9 -n -c "${source}" > "${output}"
+        DEPENDS "${source}"
+        VERBATIM)
+endfunction()
+configure_file("${packaging}/VorlanRX47Updater.1" "${staged}/VorlanRX47Updater.1" @ONLY)
+configure_file("${packaging}/copyright" "${staged}/copyright" @ONLY)
+rx47_gzip("${staged}/VorlanRX47Updater.1" "${staged}/VorlanRX47Updater.1.gz")
+rx47_gzip("${packaging}/changelog" "${staged}/changelog.gz")
+add_custom_target(rx47_package_files ALL
+    DEPENDS ${icons} "${staged}/VorlanRX47Updater.1.gz" "${staged}/changelog.gz")
+
+install(TARGETS VorlanRX47Updater RUNTIME DESTINATION bin)
+install(FILES "${packaging}/${package}.desktop" DESTINATION share/applications)
+# Software centres offer the program when the instrument is plugged in.
+install(FILES "${packaging}/${package}.metainfo.xml" DESTINATION share/metainfo)
+foreach(size IN LISTS icon_sizes)
+    install(FILES "${staged}/icons/icon-${size}.png"
+        DESTINATION "share/icons/hicolor/${size}x${size}/apps" RENAME "${package}.png")
+endforeach()
+# Debian 12's udev reads the rules that packages bring from /lib, outside the /usr prefix.
+install(FILES "${packaging}/70-${package}.rules" DESTINATION /lib/udev/rules.d)
+install(FILES "${staged}/VorlanRX47Updater.1.gz" DESTINATION share/man/man1)
+install(FILES "${staged}/copyright" "${staged}/changelog.gz" DESTINATION "share/doc/${package}")
+# The release puts the user guide made from its end-to-end run beside the program.
+set(RX47_USER_GUIDE "" CACHE FILEPATH "The user guide that the package carries")
+if(RX47_USER_GUIDE)
+    install(FILES "${RX47_USER_GUIDE}" DESTINATION "share/doc/${package}" RENAME User-Guide.html)
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${package})
+set(CPACK_PACKAGE_VENDOR Ardentwave)
+set(CPACK_PACKAGE_CONTACT "Ardentwave <support@ardentwave.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "firmware updater for the VORLAN RX47 keyboard instrument")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "One window with one START button: the program asks the connected VORLAN RX47
+to restart into its UF2 bootloader, writes the firmware that it carries onto
+the instrument's boot drive, waits for the instrument to restart and says
+how it went.
+
+A udev rule gives the user logged in at the computer access to the
+instrument's serial port, so that no membership of the dialout group is
+needed.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# JUCE opens the X libraries at run time, so dpkg-shlibdeps cannot see them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6, libxcursor1, libxinerama1, libxrender1, libxrandr2")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)
