@@ -5,6 +5,7 @@
 
 e2e_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 e2e_reference="$e2e_root/resources/VorlanRX47.uf2"
+e2e_sim="$e2e_root/build/linux/tests/e2e/simulated-instrument"
 
 e2e_sim_pid=""
 e2e_log() { printf '%s %s\n' "$(date +%T.%3N)" "$*"; }
@@ -43,7 +44,6 @@ e2e_build_pieces() {
     e2e_step "$linux/e2e-build.log" cmake --build "$linux" --target simulated-instrument
     e2e_step "$windows/e2e-build.log" cmake --build "$windows" --target e2e_pnputil e2e_mode e2e_wine_drive e2e_planted
 
-    e2e_sim="$linux/tests/e2e/simulated-instrument"
     e2e_pnputil="$windows/tests/e2e/pnputil.exe"
     e2e_mode="$windows/tests/e2e/mode.com"
     e2e_wine_drive="$windows/tests/e2e/wine-drive.exe"
@@ -134,6 +134,25 @@ e2e_wait_event() {
 e2e_event_ms() {
     e2e_events | awk -v a="$1" -v b="$2" '$0 ~ a && !ta { ta = $1; next } $0 ~ b && ta && !tb { tb = $1 }
                                           END { if (ta && tb) print tb - ta; else print "?" }'
+}
+
+events_have() { e2e_events | grep -Eq -- "$1"; }
+events_lack() { ! events_have "$1"; }
+
+# The latest image that the instrument took is the reference, byte for byte. Reads the caller's
+# sim_work.
+received_is_reference() {
+    local latest
+    latest=$(find "$sim_work" -maxdepth 1 -name 'received-*-VorlanRX47.uf2' -printf '%T@ %p\n' | sort -n | tail -n 1)
+    [ -n "$latest" ] && cmp -s "${latest#* }" "$e2e_reference"
+}
+
+# e2e_report_timing <end of the boot request, Unix ms>: the instrument's delays and which
+# lookup found the drive. Reported, not judged: the outcome is what counts.
+e2e_report_timing() {
+    echo "    ...   port gone to drive shown: $(e2e_event_ms "port gone" "drive shown") ms;" \
+         "image arrived to drive removed: $(e2e_event_ms "image bytes arrived" "drive removed") ms"
+    echo "    ...   $(e2e_events | python3 "$e2e_root/bench/split-update-time.py" --looks /dev/stdin "${1:-?}")"
 }
 
 # The program under test ----------------------------------------------------------------------

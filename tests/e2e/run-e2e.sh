@@ -77,8 +77,6 @@ trap 'exit 130' INT TERM HUP
 
 # What the instrument and the command stand-ins saw ---------------------------------------------
 
-events_have() { e2e_events | grep -Eq -- "$1"; }
-events_lack() { ! events_have "$1"; }
 calls() { tail -n +"$calls_from" "$calls_log" 2> /dev/null || true; }
 calls_are() { [ "$(calls | grep -c " pnputil ")" = "$1" ] && [ "$(calls | grep -c " mode ")" = "$2" ]; }
 mode_call_as_expected() { calls | grep " mode " | grep -q " mode COM5: Baud=1200 Parity=N Data=8 Stop=1 => 0$"; }
@@ -92,20 +90,6 @@ wine_processes() {
 none_left() { local p; for p in "$@"; do [ -z "$(wine_processes "$p")" ] || return 1; done; }
 nothing_planted_ran() { ! grep -q " planted " "$calls_log" 2> /dev/null; }
 no_links() { [ ! -L "$WINEPREFIX/dosdevices/e:" ] && [ ! -L "$WINEPREFIX/dosdevices/com5" ]; }
-received_is_reference() {
-    local latest
-    latest=$(ls -t "$sim_work"/received-*-VorlanRX47.uf2 2> /dev/null | head -n 1)
-    [ -n "$latest" ] && cmp -s "$latest" "$e2e_reference"
-}
-
-# Reported, not judged: the outcome is what counts.
-report_timing() {
-    local mode_end
-    note "port gone to drive shown: $(e2e_event_ms "port gone" "drive shown") ms;" \
-         "image arrived to drive removed: $(e2e_event_ms "image bytes arrived" "drive removed") ms"
-    mode_end=$(calls | awk '$3 == "mode" { end = $2 } END { print end }')
-    note "$(e2e_events | python3 "$e2e_root/bench/split-update-time.py" --looks /dev/stdin "${mode_end:-?}")"
-}
 
 # What each outcome must have left in the instrument's log and the call log.
 check_round() {
@@ -122,7 +106,7 @@ check_round() {
                 e2e_check "pnputil and mode ran once each" calls_are 1 1
                 e2e_check "... mode set COM5 to 1200 8N1 and succeeded" mode_call_as_expected
                 e2e_check "the instrument saw the 1200 baud request" events_have "port opened at 1200 baud$"
-                report_timing
+                e2e_report_timing "$(calls | awk '$3 == "mode" { end = $2 } END { print end }')"
             fi ;;
         "ERROR (1)")
             e2e_check "pnputil ran, mode did not" calls_are 1 0

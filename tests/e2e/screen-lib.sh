@@ -75,13 +75,26 @@ declare -A notice_words=(
     ["ERROR (6)"]="there was an error trying to update your device|please check connections and retry"
 )
 
-# A window's text through OCR, enlarged for tesseract; lower case, blanks collapsed.
+# ocr <window> [import options]: its text through OCR, enlarged for tesseract; lower case,
+# blanks collapsed.
 ocr() {
-    local picture=$screen_dir/.ocr.png
-    import -window "$1" "$picture" 2> /dev/null || return 0
+    local window=$1 picture=$screen_dir/.ocr.png
+    shift
+    import -window "$window" "$@" "$picture" 2> /dev/null || return 0
     convert "$picture" -resize 300% -colorspace Gray "$picture"
     tesseract "$picture" - 2> /dev/null | tr '\n' ' ' | tr -s ' \t' ' ' | tr '[:upper:]' '[:lower:]'
     rm -f "$picture"
+}
+
+# status_reads <words>: the main window's status line (580 x 24 at 10, 300 of the content)
+# shows them.
+status_reads() {
+    local window border top text
+    command -v tesseract > /dev/null || { note "no tesseract: the status line is not read"; return 0; }
+    window=$(main_window)
+    content_origin "$window"
+    text=$(ocr "$window" -crop "580x24+$((border + 10))+$((top + 300))" +repage)
+    [[ $text == *"$1"* ]] || { note "OCR read: $text"; return 1; }
 }
 
 # notice_reads <window> <title>: the notice shows every word its title calls for; what OCR read
