@@ -91,7 +91,8 @@ none_left() { local p; for p in "$@"; do [ -z "$(wine_processes "$p")" ] || retu
 nothing_planted_ran() { ! grep -q " planted " "$calls_log" 2> /dev/null; }
 no_links() { [ ! -L "$WINEPREFIX/dosdevices/e:" ] && [ ! -L "$WINEPREFIX/dosdevices/com5" ]; }
 
-# What each outcome must have left in the instrument's log and the call log.
+# What each outcome must have left in the instrument's log and the call log, and what the
+# scenario's own checks_ function adds.
 check_round() {
     local behaviour=$1 expected=$2
     case $expected in
@@ -124,12 +125,13 @@ check_round() {
             e2e_check "... the file on the drive is the reference byte for byte" received_is_reference
             e2e_check "... but kept its drive" events_lack "drive removed" ;;
     esac
+    [ "$prepare" = - ] || ! declare -F "checks_${prepare//-/_}" > /dev/null || "checks_${prepare//-/_}"
 }
 
 # Scenarios -------------------------------------------------------------------------------------
 
 run_round() {
-    local behaviour=$1 expected=$2 started_ms shown_ms notice_shown
+    local behaviour=$1
     if [ "$behaviour" != "$current_behaviour" ]; then
         e2e_sim_stop || true
         e2e_sim_start "$behaviour" "$sim_work"
@@ -137,23 +139,7 @@ run_round() {
     fi
     e2e_mark
     calls_from=$(($( (cat "$calls_log" 2> /dev/null || true) | wc -l) + 1))
-
-    note "instrument: $behaviour; START, expecting $expected"
-    started_ms=$(date +%s%3N)
-    click_start
-    expect_notice "$expected" "$started_ms" || return 0
-    check_round "$behaviour" "$expected"
-    [ "$prepare" = - ] || ! declare -F "checks_${prepare//-/_}" > /dev/null || "checks_${prepare//-/_}"
-    press_ok
-
-    if [ "$expected" = COMPLETED ]; then
-        e2e_check "the program then quits with exit code 0" ended_with 0 10
-        e2e_check "... and its window is gone" wait_for 2 no_window
-    else
-        e2e_check "the window stays, ready for another try" wait_for 1 one_main_window
-        e2e_check "... and the program runs on" running
-        shot after-notice
-    fi
+    play_round "$@"
 }
 
 second_copy() {

@@ -5,7 +5,7 @@
 # asks for the bootloader with a 1200-baud open, and finds the boot drive as a tmpfs that
 # appears at /media/root/RPI-RP2. One scenario a row of the table below, each with a fresh
 # instrument and program start in a private Xvfb. Screenshots, OCR text and logs go to
-# build/linux/test-artifacts/e2e/<scenario>/. Runs as root; the namespace and everything in it
+# build/windows/test-artifacts/e2e/linux/<scenario>/. Runs as root; the namespace and everything in it
 # end with the run, also when it is interrupted.
 #   tests/e2e/run-linux-e2e.sh [scenario...]    all scenarios, or only those named
 set -euo pipefail
@@ -15,7 +15,8 @@ source "$(dirname "$0")/e2e-lib.sh"
 source "$(dirname "$0")/screen-lib.sh"
 
 screen_title='VorlanRX47Updater Version 1.0.1'
-artifacts="$e2e_root/build/linux/test-artifacts/e2e"
+# Beside the Wine run's artifacts.
+artifacts="$e2e_root/build/windows/test-artifacts/e2e/linux"
 program="$e2e_root/build/linux/VorlanRX47Updater"
 screen_close_request="$e2e_root/build/linux/tests/send_close_request"
 desktop_drive=/media/root/RPI-RP2
@@ -133,6 +134,7 @@ check_round() {
     local behaviour=$1 expected=$2
     case $expected in
         COMPLETED)
+            e2e_check "the status line reads \"Update completed.\"" status_reads "update completed."
             e2e_check "the instrument verified the image" events_have "image verified"
             e2e_check "... the file on the drive is the reference byte for byte" received_is_reference
             e2e_check "... and left its boot drive: $drive_at is no longer mounted" wait_for 2 unmounted "$drive_at"
@@ -166,37 +168,21 @@ check_round() {
 sim_start() {
     local where=--drive-at
     [ "$how" != by-hand ] || where=--hand-mounted-at
-    e2e_sim_start "$1" "$sim_work" --host linux "$where" "$drive_at"
+    e2e_sim_start "$1" "$sim_work" --host linux --port ttyACM0 "$where" "$drive_at"
 }
 
 run_round() {
-    local behaviour=$1 expected=$2 started_ms shown_ms notice_shown
+    local behaviour=$1 expected=$2
     if [ "$behaviour" != "$current_behaviour" ]; then
         e2e_sim_stop || true
         sim_start "$behaviour"
         current_behaviour=$behaviour
     fi
     e2e_mark
-
-    note "instrument: $behaviour; START, expecting $expected"
-    started_ms=$(date +%s%3N)
-    click_start
-    expect_notice "$expected" "$started_ms" || return 0
-    # The program quits once this notice is dismissed; an error notice covers the status line.
-    [ "$expected" != COMPLETED ] \
-        || e2e_check "... over the status line \"Update completed.\"" status_reads "update completed."
-    check_round "$behaviour" "$expected"
-    press_ok
-
-    if [ "$expected" = COMPLETED ]; then
-        e2e_check "the program then quits with exit code 0" ended_with 0 10
-        e2e_check "... and its window is gone" wait_for 2 no_window
-    else
-        e2e_check "the window stays, ready for another try" wait_for 1 one_main_window
-        e2e_check "... and the program runs on" running
-        e2e_check "... its status line as it was" status_reads "make sure the device is connected"
-        shot after-notice
-    fi
+    play_round "$@"
+    # The error notices cover the status line.
+    [ "$expected" = COMPLETED ] \
+        || e2e_check "... its status line as it was" status_reads "make sure the device is connected"
 }
 
 run_scenario() {

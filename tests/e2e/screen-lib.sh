@@ -116,7 +116,7 @@ notice_reads() {
 }
 
 # The notice that appears after START: checked for its title and text, shot, then dismissed.
-# Sets the caller's shown_ms. expect_notice <title> <started ms>
+# Sets the caller's shown_ms and notice_shown. expect_notice <title> <started ms>
 expect_notice() {
     local expected=$1 started_ms=$2 notice name
     # A hanging command holds the run for its 30 s time limit.
@@ -142,4 +142,25 @@ press_ok() {
     xdotool mousemove --window "$notice_shown" 20 8
     xdotool key Return
     e2e_check "OK dismisses the notice" wait_for 5 no_notice
+}
+
+# play_round <behaviour> <notice>: START, the notice, the caller's check_round <behaviour>
+# <notice> while it shows, OK; then the program has quit after COMPLETED, or else runs on.
+play_round() {
+    local behaviour=$1 expected=$2 started_ms shown_ms notice_shown
+    note "instrument: $behaviour; START, expecting $expected"
+    started_ms=$(date +%s%3N)
+    click_start
+    expect_notice "$expected" "$started_ms" || return 0
+    check_round "$behaviour" "$expected"
+    press_ok
+
+    if [ "$expected" = COMPLETED ]; then
+        e2e_check "the program then quits with exit code 0" ended_with 0 10
+        e2e_check "... and its window is gone" wait_for 2 no_window
+    else
+        e2e_check "the window stays, ready for another try" wait_for 1 one_main_window
+        e2e_check "... and the program runs on" running
+        shot after-notice
+    fi
 }

@@ -23,13 +23,12 @@ const char* nameOf (Fault fault);
 struct Options
 {
     Fault fault = Fault::none;
-    std::string port = "COM5";
+    std::string port = "COM5";    // under Wine; a tty's name such as ttyACM0 on Linux
     char drive = 'E';
     std::string serial = "RX47-0A1B2C3D";
     Host host = Host::wine;
     std::string helper;
     std::string wine;
-    std::string tty = "ttyACM0";
     std::filesystem::path driveAt = "/media/root/RPI-RP2";
     bool mountedByHand = false;
     int bootDelayMs = 850;     // from the host closing the port to the helper's call: the drive

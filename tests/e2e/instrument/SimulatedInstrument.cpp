@@ -10,7 +10,7 @@
 //   simulated-instrument [options] <work folder> <reference .uf2>
 //     --fault none|ignore-request|late-drive|drive-stays|absent|already-boot|read-only-drive
 //     --helper <wine-drive.exe>   the drive-letter helper, run with $WINE (default wine64)
-//     --port COM5  --drive E  --serial <text>
+//     --port COM5 (ttyACM0 on Linux)  --drive E  --serial <text>
 //     --host linux  --drive-at /media/<user>/RPI-RP2 | --hand-mounted-at <folder>
 //     --boot-delay-ms N  --late-delay-ms N  --remove-delay-ms N  --return-delay-ms N
 
@@ -80,7 +80,7 @@ int main (int argc, char** argv)
 
         if (options.host == Host::linuxDesktop)
         {
-            port = std::make_unique<LinuxPort> ("/dev", "/sys", options.tty, options.serial);
+            port = std::make_unique<LinuxPort> ("/dev", "/sys", options.port, options.serial);
             bootDrive = std::make_unique<LinuxDrive> (LinuxDrive::Mounting { options.driveAt, options.mountedByHand,
                                                                              options.fault == Fault::readOnlyDrive },
                                                       options.work / "drive", events);
