@@ -152,7 +152,7 @@ second_copy() {
 }
 
 run_scenario() {
-    local name=$1 prepare=$2 end=$4 rounds=() round began
+    local name=$1 prepare=$2 end=$4 rounds=() began
     [ "$3" = - ] || IFS=, read -ra rounds <<< "$3"
     echo "scenario $name"
     began=$(date +%s%3N)
@@ -174,20 +174,7 @@ run_scenario() {
     fi
 
     e2e_app_start "$program_dir" "$scenario_work/program.out" "$WINE" "$program_exe"
-    if ! wait_for 20 has_window; then
-        e2e_check "the window \"$screen_title\" appears" false
-    else
-        e2e_check "one window titled \"$screen_title\"" one_main_window
-        shot window
-        for round in "${rounds[@]}"; do
-            run_round "$(trim "${round%%>*}")" "$(trim "${round#*>}")"
-        done
-        [ "$end" != second-copy ] || second_copy
-        if [ "$end" != quits ]; then
-            click_close_box
-            e2e_check "closing the window ends the program with exit code 0" ended_with 0 10
-        fi
-    fi
+    play_session "$end" "${rounds[@]}"
 
     app_stop
     unset RX47_E2E_HANG

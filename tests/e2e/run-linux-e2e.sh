@@ -186,7 +186,7 @@ run_round() {
 }
 
 run_scenario() {
-    local name=$1 how=$2 end=$4 rounds=() round began
+    local name=$1 how=$2 end=$4 rounds=() began
     IFS=, read -ra rounds <<< "$3"
     echo "scenario $name"
     began=$(date +%s%3N)
@@ -209,19 +209,7 @@ run_scenario() {
         run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$scenario_work/home")
     fi
     e2e_app_start "$scenario_work" "$scenario_work/program.out" "${run_as[@]}" "$program"
-    if ! wait_for 20 has_window; then
-        e2e_check "the window \"$screen_title\" appears" false
-    else
-        e2e_check "one window titled \"$screen_title\"" one_main_window
-        shot window
-        for round in "${rounds[@]}"; do
-            run_round "$(trim "${round%%>*}")" "$(trim "${round#*>}")"
-        done
-        if [ "$end" = close ]; then
-            click_close_box
-            e2e_check "closing the window ends the program with exit code 0" ended_with 0 10
-        fi
-    fi
+    play_session "$end" "${rounds[@]}"
 
     app_stop
     e2e_check "the instrument stops cleanly" e2e_sim_stop

@@ -164,3 +164,25 @@ play_round() {
         shot after-notice
     fi
 }
+
+# play_session <end> <round...>: the program's window appears, each round "behaviour > notice"
+# goes to the caller's run_round, and the session ends: "quits" (the program has quit by
+# itself), "close" (closed through its close box), or any other end names a function of the
+# caller to run before closing.
+play_session() {
+    local end=$1 round
+    shift
+    if ! wait_for 20 has_window; then
+        e2e_check "the window \"$screen_title\" appears" false
+        return 0
+    fi
+    e2e_check "one window titled \"$screen_title\"" one_main_window
+    shot window
+    for round in "$@"; do
+        run_round "$(trim "${round%%>*}")" "$(trim "${round#*>}")"
+    done
+    [ "$end" != quits ] || return 0
+    [ "$end" = close ] || "${end//-/_}"
+    click_close_box
+    e2e_check "closing the window ends the program with exit code 0" ended_with 0 10
+}
