@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The native Linux updater in front of the simulated instrument, used as a person would, inside
 # a private mount and PID namespace: /sys, /dev, /media and /mnt there are the test's own, so
-# the program finds the instrument's port through sysfs as /dev/ttyACM0 (a pseudo-terminal),
+# the program finds the instrument's port through sysfs as /dev/ttyACM1 (a pseudo-terminal),
 # asks for the bootloader with a 1200-baud open, and finds the boot drive as a tmpfs that
 # appears at /media/root/RPI-RP2. One scenario a row of the table below, each with a fresh
 # instrument and program start in a private Xvfb. Screenshots, OCR text and logs go to
@@ -87,7 +87,7 @@ read -r -t 20 display_number <&3 || e2e_die "Xvfb did not start"
 export DISPLAY=":$display_number"
 "$screen_close_request" --prepare
 
-# /dev: the real one stays reachable for the few devices a GUI program needs; ttyACM0 is the
+# /dev: the real one stays reachable for the few devices a GUI program needs; ttyACM1 is the
 # instrument's to add.
 mkdir -p "$work/real-dev"
 mount --rbind /dev "$work/real-dev"
@@ -104,15 +104,22 @@ ln -s /proc/self/fd /dev/fd
 for n in 0:stdin 1:stdout 2:stderr; do ln -s "/proc/self/fd/${n%%:*}" "/dev/${n#*:}"; done
 mount -t tmpfs -o mode=1777 shm /dev/shm
 
-# /sys: a machine with a USB serial adapter of another maker and a built-in serial port, both of
-# which the program must pass over; the instrument adds its own entries.
+# /sys: a machine with two USB serial devices of other makers, one a CDC device that comes
+# first by name, and a built-in serial port, all of which the program must pass over; the
+# instrument adds its own entries, as ttyACM1.
 mount -t tmpfs -o mode=0755 sys /sys
-usb_adapter=/sys/devices/pci0000:00/0000:00:14.0/usb1/1-1
-mkdir -p "$usb_adapter/1-1:1.0/ttyUSB0/tty/ttyUSB0" /sys/devices/platform/serial8250/tty/ttyS0 /sys/class/tty
-echo 0403 > "$usb_adapter/idVendor"
-echo 6001 > "$usb_adapter/idProduct"
-ln -s ../../../../1-1:1.0/ttyUSB0 "$usb_adapter/1-1:1.0/ttyUSB0/tty/ttyUSB0/device"
-ln -s ../../devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1:1.0/ttyUSB0/tty/ttyUSB0 /sys/class/tty/ttyUSB0
+mkdir -p /sys/class/tty
+usb_serial() {   # usb_serial <tty> <USB device> <idVendor> <idProduct>
+    local device=/sys/devices/pci0000:00/0000:00:14.0/usb1/$2
+    mkdir -p "$device/$2:1.0/tty/$1"
+    echo "$3" > "$device/idVendor"
+    echo "$4" > "$device/idProduct"
+    ln -s ../../../$2:1.0 "$device/$2:1.0/tty/$1/device"
+    ln -s "../../devices/pci0000:00/0000:00:14.0/usb1/$2/$2:1.0/tty/$1" "/sys/class/tty/$1"
+}
+usb_serial ttyACM0 1-1 2341 0043
+usb_serial ttyUSB0 1-3 0403 6001
+mkdir -p /sys/devices/platform/serial8250/tty/ttyS0
 ln -s ../../../serial8250 /sys/devices/platform/serial8250/tty/ttyS0/device
 ln -s ../../devices/platform/serial8250/tty/ttyS0 /sys/class/tty/ttyS0
 
@@ -142,14 +149,14 @@ check_round() {
             if [ "$behaviour" = already-boot ]; then
                 e2e_check "no boot request came, the image was written at once" events_lack "port opened"
             else
-                e2e_check "the instrument saw the 1200 baud request on /dev/ttyACM0" events_have "port opened at 1200 baud$"
+                e2e_check "the instrument saw the 1200 baud request on /dev/ttyACM1" events_have "port opened at 1200 baud$"
                 e2e_report_timing "$(e2e_events | awk '/port gone/ { print $1; exit }')"
             fi ;;
         "ERROR (1)")
             e2e_check "no boot request reached the instrument" events_lack "port opened" ;;
         "ERROR (2)")
             e2e_check "no boot request reached the instrument" events_lack "port opened"
-            e2e_check "... which still shows its port" [ -L /dev/ttyACM0 ] ;;
+            e2e_check "... which still shows its port" [ -L /dev/ttyACM1 ] ;;
         "ERROR (4)")
             e2e_check "the instrument saw the request and ignored it" events_have "request ignored$"
             e2e_check "no drive showed" events_lack "drive shown" ;;
@@ -168,7 +175,7 @@ check_round() {
 sim_start() {
     local where=--drive-at
     [ "$how" != by-hand ] || where=--hand-mounted-at
-    e2e_sim_start "$1" "$sim_work" --host linux --port ttyACM0 "$where" "$drive_at"
+    e2e_sim_start "$1" "$sim_work" --host linux --port ttyACM1 "$where" "$drive_at"
 }
 
 run_round() {
@@ -214,7 +221,7 @@ run_scenario() {
     app_stop
     e2e_check "the instrument stops cleanly" e2e_sim_stop
     e2e_check "... leaving no port, sysfs entry or mount behind" \
-        eval '[ ! -e /dev/ttyACM0 ] && [ ! -e /sys/class/tty/ttyACM0 ] && unmounted "$drive_at"'
+        eval '[ ! -e /dev/ttyACM1 ] && [ ! -e /sys/class/tty/ttyACM1 ] && unmounted "$drive_at"'
     cp "$sim_work/events.log" "$screen_dir/instrument-events.log" 2> /dev/null || true
     cp "$scenario_work/program.out" "$screen_dir/" 2> /dev/null || true
     e2e_report "$name" "$began"
