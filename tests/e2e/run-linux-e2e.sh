@@ -58,12 +58,14 @@ if [ "${1:-}" != --inside ]; then
     work=$(mktemp -d /tmp/rx47-linux-e2e.XXXXXX)
     chmod 755 "$work"
     trap 'rm -rf "$work"' EXIT
-    trap 'exit 130' INT TERM HUP
     # The namespace's first process is the script's inner part; when it ends, however it ends,
-    # the kernel ends every process left in the namespace and drops its mounts.
+    # the kernel ends every process left in the namespace and drops its mounts. unshare, which
+    # holds off the usual signals while its child runs, takes it down when it is killed.
+    unshare --mount --pid --fork --kill-child --mount-proc --propagation private "$0" --inside "$work" "$@" &
+    namespace=$!
+    trap 'kill -KILL "$namespace" 2> /dev/null; wait "$namespace"; exit 130' INT TERM HUP
     status=0
-    unshare --mount --pid --fork --kill-child --mount-proc --propagation private \
-        "$0" --inside "$work" "$@" || status=$?
+    wait "$namespace" || status=$?
     exit $status
 fi
 
