@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -45,7 +46,7 @@ fs::path LinuxDrive::prepare()
     fs::create_directories (staging);
 
     if (mount ("rpi-rp2", staging.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m,mode=0777") != 0)
-        fail ("tmpfs at " + staging.string());
+        throw std::runtime_error ("cannot mount a tmpfs at " + staging.string() + ": " + std::strerror (errno));
 
     return staging;
 }
