@@ -45,6 +45,31 @@ namespace
     TEST (MountPoints, MissingTableGivesNoRoots)
     {
         EXPECT_TRUE (findRemovableDriveRoots (juce::File ("/nonexistent/mounts")).isEmpty());
+        EXPECT_FALSE (isMountPoint (juce::File ("/media/ann/RPI-RP2"), juce::File ("/nonexistent/mounts")));
+    }
+
+    // A drive is there while its root is mounted, whether or not the folder stays: a folder
+    // mounted by hand outlives the unmount, a desktop's goes with it.
+    TEST (MountPoints, DriveIsThereWhileItsRootIsMounted)
+    {
+        TemporaryFolder folder;
+        const auto mounts = folder / "mounts";
+        const auto handFolder = folder / "pico";
+        handFolder.createDirectory();
+        mounts.replaceWithText ("/dev/vda / ext4 rw 0 0\n"
+                                "/dev/sdb1 /media/ann/RPI-RP2 vfat rw 0 0\n"
+                                "/dev/sdc1 /media/ann/My\\040Stick vfat rw 0 0\n"
+                                "/dev/sdd1 " + handFolder.getFullPathName() + " vfat rw 0 0\n");
+
+        EXPECT_TRUE (isMountPoint (juce::File ("/media/ann/RPI-RP2"), mounts));
+        EXPECT_TRUE (isMountPoint (juce::File ("/media/ann/My Stick"), mounts));
+        EXPECT_TRUE (isMountPoint (handFolder, mounts));
+        EXPECT_FALSE (isMountPoint (juce::File ("/media/ann"), mounts));
+        EXPECT_FALSE (isMountPoint (juce::File ("/media/ann/RPI-RP2/sub"), mounts));
+
+        mounts.replaceWithText ("/dev/vda / ext4 rw 0 0\n");
+        EXPECT_TRUE (handFolder.isDirectory());
+        EXPECT_FALSE (isMountPoint (handFolder, mounts));
     }
 
     // A small sysfs: each tty's "device" link leads to a USB interface whose parent folder,

@@ -23,6 +23,9 @@ grep "^stat::number_of_executed_units" build/fuzz/last-run.log
 
 (cd build/linux && xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ctest --output-on-failure --no-tests=error)
 
+# The Linux program against a simulated instrument, in a private mount namespace.
+tests/e2e/run-linux-e2e.sh
+
 # The Windows build: its resources, then the program under Wine.
 tools/build-windows.sh
 exe=build/windows/VorlanRX47Updater.exe

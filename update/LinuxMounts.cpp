@@ -52,27 +52,33 @@ namespace
 
         return decoded;
     }
+
+    // Calls back with each line's decoded mount point and file system type.
+    template <typename Callback>
+    void forEachMount (const juce::File& mountsTable, Callback&& callback)
+    {
+        juce::StringArray lines;
+        lines.addLines (mountsTable.loadFileAsString());
+
+        for (const auto& line : lines)
+        {
+            const auto fields = juce::StringArray::fromTokens (line, " \t", {});
+
+            if (fields.size() >= 3)
+                callback (decodeMountPoint (fields[1]), fields[2]);
+        }
+    }
 }
 
 juce::Array<juce::File> findRemovableDriveRoots (const juce::File& mountsTable)
 {
-    juce::StringArray lines;
-    lines.addLines (mountsTable.loadFileAsString());
-
     juce::StringArray mountPoints;
 
-    for (const auto& line : lines)
+    forEachMount (mountsTable, [&] (const juce::String& mountPoint, const juce::String& type)
     {
-        const auto fields = juce::StringArray::fromTokens (line, " \t", {});
-
-        if (fields.size() < 3 || isNetworkFileSystem (fields[2]))
-            continue;
-
-        const auto mountPoint = decodeMountPoint (fields[1]);
-
-        if (isRemovableDrivePlace (mountPoint))
+        if (! isNetworkFileSystem (type) && isRemovableDrivePlace (mountPoint))
             mountPoints.addIfNotAlreadyThere (mountPoint);
-    }
+    });
 
     mountPoints.sort (true);
 
@@ -82,4 +88,16 @@ juce::Array<juce::File> findRemovableDriveRoots (const juce::File& mountsTable)
         roots.add (juce::File (path));
 
     return roots;
+}
+
+bool isMountPoint (const juce::File& folder, const juce::File& mountsTable)
+{
+    bool found = false;
+
+    forEachMount (mountsTable, [&] (const juce::String& mountPoint, const juce::String&)
+    {
+        found = found || juce::File (mountPoint) == folder;
+    });
+
+    return found;
 }

@@ -42,7 +42,11 @@ namespace
         bool driveExists (const juce::File& root) override
         {
             const QuietDriveQueries quiet;
+           #if JUCE_WINDOWS
             return root.exists();
+           #else
+            return isMountPoint (root, juce::File ("/proc/self/mounts"));
+           #endif
         }
 
         void pause (int milliseconds) override

@@ -5,6 +5,7 @@
 
 e2e_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 e2e_reference="$e2e_root/resources/VorlanRX47.uf2"
+e2e_sim="$e2e_root/build/linux/tests/e2e/simulated-instrument"
 
 e2e_sim_pid=""
 e2e_log() { printf '%s %s\n' "$(date +%T.%3N)" "$*"; }
@@ -43,7 +44,6 @@ e2e_build_pieces() {
     e2e_step "$linux/e2e-build.log" cmake --build "$linux" --target simulated-instrument
     e2e_step "$windows/e2e-build.log" cmake --build "$windows" --target e2e_pnputil e2e_mode e2e_wine_drive e2e_planted
 
-    e2e_sim="$linux/tests/e2e/simulated-instrument"
     e2e_pnputil="$windows/tests/e2e/pnputil.exe"
     e2e_mode="$windows/tests/e2e/mode.com"
     e2e_wine_drive="$windows/tests/e2e/wine-drive.exe"
@@ -76,8 +76,9 @@ e2e_install_standins() {
     cp "$e2e_mode" "$system32/mode.com"
 }
 
-# e2e_sim_start <fault> <work folder> [options]: waits until it is ready. RX47_E2E_STATE must
-# point at <work folder>/state for the pnputil stand-in.
+# e2e_sim_start <fault> <work folder> [options]: waits until it is ready. Unless the options say
+# otherwise it shows itself to Wine, and RX47_E2E_STATE must point at <work folder>/state for
+# the pnputil stand-in.
 e2e_sim_start() {
     local fault=$1 work=$2
     shift 2
@@ -85,7 +86,8 @@ e2e_sim_start() {
     e2e_sim_log="$work/events.log"
     local before=0
     [ -f "$e2e_sim_log" ] && before=$(wc -l < "$e2e_sim_log")
-    "$e2e_sim" --fault "$fault" --helper "$e2e_wine_drive" "$@" "$work" "$e2e_reference" >> "$work/simulator.out" 2>&1 &
+    [ $# -gt 0 ] || set -- --helper "$e2e_wine_drive"
+    "$e2e_sim" --fault "$fault" "$@" "$work" "$e2e_reference" >> "$work/simulator.out" 2>&1 &
     e2e_sim_pid=$!
     e2e_sim_from=$((before + 1))
     for _ in $(seq 100); do
@@ -133,6 +135,102 @@ e2e_event_ms() {
     e2e_events | awk -v a="$1" -v b="$2" '$0 ~ a && !ta { ta = $1; next } $0 ~ b && ta && !tb { tb = $1 }
                                           END { if (ta && tb) print tb - ta; else print "?" }'
 }
+
+events_have() { e2e_events | grep -Eq -- "$1"; }
+events_lack() { ! events_have "$1"; }
+
+# The latest image that the instrument took is the reference, byte for byte. Reads the caller's
+# sim_work.
+received_is_reference() {
+    local latest
+    latest=$(find "$sim_work" -maxdepth 1 -name 'received-*-VorlanRX47.uf2' -printf '%T@ %p\n' | sort -n | tail -n 1)
+    [ -n "$latest" ] && cmp -s "${latest#* }" "$e2e_reference"
+}
+
+# e2e_report_timing <end of the boot request, Unix ms>: the instrument's delays and which
+# lookup found the drive. Reported, not judged: the outcome is what counts.
+e2e_report_timing() {
+    echo "    ...   port gone to drive shown: $(e2e_event_ms "port gone" "drive shown") ms;" \
+         "image arrived to drive removed: $(e2e_event_ms "image bytes arrived" "drive removed") ms"
+    echo "    ...   $(e2e_events | python3 "$e2e_root/bench/split-update-time.py" --looks /dev/stdin "${1:-?}")"
+}
+
+# The program under test ----------------------------------------------------------------------
+
+# e2e_app_start <folder> <output file> <command...>: started in that folder, its pid in app_pid.
+e2e_app_start() {
+    local folder=$1 output=$2
+    shift 2
+    (cd "$folder" && exec "$@" > "$output" 2>&1) &
+    app_pid=$!
+}
+
+# app_ended <seconds>: true once the program has ended, its exit code in app_code. Not in a
+# subshell: only this shell can wait for its child.
+app_ended() {
+    local tenths=$(($1 * 10))
+    app_code=running
+    for _ in $(seq "$tenths"); do
+        if ! kill -0 "$app_pid" 2> /dev/null; then
+            app_code=0
+            wait "$app_pid" || app_code=$?
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+ended_with() {   # ended_with <code> <seconds>
+    app_ended "$2"
+    [ "$app_code" = "$1" ] || { echo "    ...   exit code: $app_code"; return 1; }
+}
+running() { [ -n "${app_pid:-}" ] && kill -0 "$app_pid" 2> /dev/null; }
+app_stop() {
+    running || return 0
+    kill "$app_pid" 2> /dev/null || true
+    wait "$app_pid" 2> /dev/null || true
+}
+
+# e2e_report <name> <began ms>: one summary line for the scenario, counted in e2e_failed.
+e2e_failed=0
+e2e_summary=()
+e2e_report() {
+    local line
+    line=$(printf '%-7s %-18s %6s s' "$([ "$e2e_failures" = 0 ] && echo passed || echo FAILED)" "$1" \
+        "$(awk -v ms=$(($(date +%s%3N) - $2)) 'BEGIN { printf "%.1f", ms / 1000 }')")
+    [ "$e2e_failures" = 0 ] || { line+=" ($e2e_failures checks)"; e2e_failed=$((e2e_failed + 1)); }
+    echo "  $line"
+    e2e_summary+=("$line")
+}
+
+# e2e_run_table <function> <row...> -- [name...]: checks the names, then calls the function
+# with each wanted row's fields ("|" between them, blanks trimmed); the first field is the name.
+e2e_run_table() {
+    local run=$1 rows=() row name fields field raw
+    shift
+    while [ "$1" != -- ]; do rows+=("$1"); shift; done
+    shift
+    for name in "$@"; do
+        printf '%s\n' "${rows[@]}" | grep -q "^ *$name *|" || e2e_die "no scenario $name"
+    done
+    for row in "${rows[@]}"; do
+        fields=()
+        IFS='|' read -ra raw <<< "$row"
+        for field in "${raw[@]}"; do fields+=("$(trim "$field")"); done
+        [ $# -eq 0 ] || [[ " $* " == *" ${fields[0]} "* ]] || continue
+        "$run" "${fields[@]}"
+    done
+}
+
+# Closes a run of e2e_report lines; false when any scenario failed.
+e2e_summarise() {
+    echo
+    printf '%s\n' "${e2e_summary[@]}"
+    echo "whole run: $(($(date +%s) - $1)) s; artifacts in ${2#"$e2e_root"/}"
+    [ "$e2e_failed" = 0 ] || { echo "$e2e_failed scenario(s) failed"; return 1; }
+    echo "all scenarios passed"
+}
+trim() { local t=$1; t=${t#"${t%%[![:space:]]*}"}; printf '%s' "${t%"${t##*[![:space:]]}"}"; }
 
 e2e_cleanup() {
     e2e_sim_stop || true

@@ -22,6 +22,7 @@ namespace
         { Fault::driveStays, "drive-stays" },
         { Fault::absent, "absent" },
         { Fault::alreadyBoot, "already-boot" },
+        { Fault::readOnlyDrive, "read-only-drive" },
     };
 
     std::string faultChoices()
@@ -37,6 +38,7 @@ namespace
         std::cerr << "simulated-instrument: " << problem << "\n"
                      "usage: simulated-instrument [--fault " << faultChoices() << "]\n"
                      "         [--helper wine-drive.exe] [--port COM5] [--drive E] [--serial text]\n"
+                     "         [--host linux [--drive-at /media/<user>/RPI-RP2 | --hand-mounted-at /mnt/pico]]\n"
                      "         [--boot-delay-ms N] [--late-delay-ms N] [--remove-delay-ms N] [--return-delay-ms N]\n"
                      "         <work folder> <reference .uf2>\n";
         std::exit (2);
@@ -93,6 +95,13 @@ Options parseOptions (int argc, char** argv)
         else if (arg == "--helper")           options.helper = value;
         else if (arg == "--port")             options.port = value;
         else if (arg == "--serial")           options.serial = value;
+        else if (arg == "--host" && (value == "wine" || value == "linux"))
+            options.host = value == "linux" ? Host::linuxDesktop : Host::wine;
+        else if (arg == "--drive-at" || arg == "--hand-mounted-at")
+        {
+            options.driveAt = value;
+            options.mountedByHand = arg == "--hand-mounted-at";
+        }
         else if (arg == "--drive" && value.size() == 1 && std::isalpha (static_cast<unsigned char> (value[0])))
             options.drive = static_cast<char> (std::toupper (static_cast<unsigned char> (value[0])));
         else if (arg == "--boot-delay-ms")    options.bootDelayMs = number();

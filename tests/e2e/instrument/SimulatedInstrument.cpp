@@ -1,17 +1,22 @@
-// Plays the instrument for the updater running under Wine, on the prefix named by WINEPREFIX:
-// a USB serial port (a pseudo-terminal linked as COMn, listed by the pnputil stand-in while
-// the state file says "connected") that restarts into a UF2 bootloader when opened at 1200
-// baud, the bootloader's drive (a folder that Wine's mount manager maps to a removable drive
-// letter), and the bootloader taking a written image and restarting. Every event goes to
-// events.log in the work folder, one line each: "<Unix time in ms> <what happened>".
+// Plays the instrument for the updater: a USB serial port that restarts into a UF2 bootloader
+// when opened at 1200 baud, the bootloader's drive, and the bootloader taking a written image
+// and restarting. Under Wine, on the prefix named by WINEPREFIX, the port is a pseudo-terminal
+// linked as COMn and listed by the pnputil stand-in while the state file says "connected", and
+// the drive a folder that Wine's mount manager maps to a removable drive letter. For the Linux
+// program, in a mount namespace of the test's own, the port is /dev/ttyACM0 with its sysfs
+// entries and the drive a tmpfs mounted where a desktop or a person would mount it. Every
+// event goes to events.log in the work folder, one line each: "<Unix time in ms> <what happened>".
 //
 //   simulated-instrument [options] <work folder> <reference .uf2>
-//     --fault none|ignore-request|late-drive|drive-stays|absent|already-boot
+//     --fault none|ignore-request|late-drive|drive-stays|absent|already-boot|read-only-drive
 //     --helper <wine-drive.exe>   the drive-letter helper, run with $WINE (default wine64)
-//     --port COM5  --drive E  --serial <text>
+//     --port COM5 (ttyACM0 on Linux)  --drive E  --serial <text>
+//     --host linux  --drive-at /media/<user>/RPI-RP2 | --hand-mounted-at <folder>
 //     --boot-delay-ms N  --late-delay-ms N  --remove-delay-ms N  --return-delay-ms N
 
 #include "Instrument.h"
+#include "LinuxDrive.h"
+#include "LinuxPort.h"
 #include "Text.h"
 #include "WineDrive.h"
 #include "WinePort.h"
@@ -21,6 +26,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <sys/signalfd.h>
 
 namespace fs = std::filesystem;
@@ -68,15 +74,26 @@ int main (int argc, char** argv)
     try
     {
         fs::create_directories (options.work);
-        const auto dosdevices = wineDosDevices();
-        const auto drive = std::string (1, options.drive);
-
         EventLog events (options.work / "events.log");
-        WinePort port (dosdevices, options.port, options.serial, options.work / "state");
-        WineDrive bootDrive (dosdevices, options.drive, options.work / ("drive-" + lower (drive)),
-                             { options.wine, options.helper, options.work / "helper.log" }, events);
+        std::unique_ptr<HostPort> port;
+        std::unique_ptr<HostDrive> bootDrive;
 
-        Instrument instrument (options, events, port, bootDrive, std::move (reference.flash), referenceBytes.size());
+        if (options.host == Host::linuxDesktop)
+        {
+            port = std::make_unique<LinuxPort> ("/dev", "/sys", options.port, options.serial);
+            bootDrive = std::make_unique<LinuxDrive> (LinuxDrive::Mounting { options.driveAt, options.mountedByHand,
+                                                                             options.fault == Fault::readOnlyDrive },
+                                                      options.work / "drive", events);
+        }
+        else
+        {
+            const auto dosdevices = wineDosDevices();
+            port = std::make_unique<WinePort> (dosdevices, options.port, options.serial, options.work / "state");
+            bootDrive = std::make_unique<WineDrive> (dosdevices, options.drive, options.work / ("drive-" + lower (std::string (1, options.drive))),
+                                                     WineDrive::Helper { options.wine, options.helper, options.work / "helper.log" }, events);
+        }
+
+        Instrument instrument (options, events, *port, *bootDrive, std::move (reference.flash), referenceBytes.size());
         instrument.run (signalFd);
         return 0;
     }

@@ -1,0 +1,188 @@
+# shellcheck shell=bash
+# The updater's window and notices as a person sees them, shared by the Wine and the Linux
+# drivers: find windows by title, click in the window's content, take screenshots, read a
+# notice through OCR and press its OK. Set screen_title (the main window's title) and
+# screen_dir (where screenshots go); screen_shots counts them.
+
+screen_shots=0
+
+note() { echo "    ...   $*"; }
+
+# wait_for <seconds> <command...>: true as soon as the command is.
+wait_for() {
+    local tenths=$(($1 * 10))
+    shift
+    for _ in $(seq "$tenths"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+escape() { printf '%s' "$1" | sed 's/[][\.^$()|*+?{}]/\\&/g'; }
+visible() { xdotool search --onlyvisible --name "^$(escape "$1")\$" 2> /dev/null || true; }
+main_window() { visible "$screen_title"; }
+one_main_window() { [ "$(main_window | wc -w)" = 1 ]; }
+has_window() { [ -n "$(main_window)" ]; }
+no_window() { [ -z "$(main_window)" ]; }
+any_notice() { xdotool search --onlyvisible --name '^(ERROR \([0-9]\)|COMPLETED)$' 2> /dev/null | head -n 1; }
+has_notice() { [ -n "$(any_notice)" ]; }
+no_notice() { [ -z "$(any_notice)" ]; }
+
+# With no window manager the program draws its own frame, if any: the content (600 x 400) sits
+# inside the border and below the caption. Sets border and top of the caller's locals.
+content_origin() {
+    local WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(WIDTH|HEIGHT)=')"
+    border=$(((WIDTH - 600) / 2))
+    top=$((HEIGHT - 400 - border))
+}
+
+# click_content <x> <y>: a click at content coordinates of the main window.
+click_content() {
+    local window border top
+    window=$(main_window)
+    content_origin "$window"
+    xdotool mousemove --window "$window" $((border + $1)) $((top + $2)) click 1
+}
+click_start() { click_content 300 230; }
+# The close box at the right end of the program's own caption; with a native caption and no
+# window manager, the close request that a window manager would send (screen_close_request
+# names the tool).
+click_close_box() {
+    local window border top
+    window=$(main_window)
+    content_origin "$window"
+    if [ "$top" -gt 0 ]; then
+        xdotool mousemove --window "$window" $((600 + border - 10)) $(((border + top) / 2)) click 1
+    else
+        "$screen_close_request" "$window"
+    fi
+}
+
+shot() {
+    screen_shots=$((screen_shots + 1))
+    import -window root "$screen_dir/$(printf %02d $screen_shots)-$1.png" 2> /dev/null || true
+}
+
+# Words the notice must show, as OCR reads them (lower case, blanks collapsed).
+declare -A notice_words=(
+    ["COMPLETED"]="your vorlan rx47 has been updated"
+    ["ERROR (1)"]="device not found|make sure a vorlan rx47 is connected to your computer"
+    ["ERROR (2)"]="unable to set the device in boot mode|please disconnect the device, reconnect it then retry"
+    ["ERROR (4)"]="there was an error trying to update your device|please check connections and retry"
+    ["ERROR (5)"]="there was an error trying to update your device|please check connections and retry"
+    ["ERROR (6)"]="there was an error trying to update your device|please check connections and retry"
+)
+
+# ocr <window> [import options]: its text through OCR, enlarged for tesseract; lower case,
+# blanks collapsed.
+ocr() {
+    local window=$1 picture=$screen_dir/.ocr.png
+    shift
+    import -window "$window" "$@" "$picture" 2> /dev/null || return 0
+    convert "$picture" -resize 300% -colorspace Gray "$picture"
+    tesseract "$picture" - 2> /dev/null | tr '\n' ' ' | tr -s ' \t' ' ' | tr '[:upper:]' '[:lower:]'
+    rm -f "$picture"
+}
+
+# status_reads <words>: the main window's status line (580 x 24 at 10, 300 of the content)
+# shows them.
+status_reads() {
+    local window border top text
+    command -v tesseract > /dev/null || { note "no tesseract: the status line is not read"; return 0; }
+    window=$(main_window)
+    content_origin "$window"
+    text=$(ocr "$window" -crop "580x24+$((border + 10))+$((top + 300))" +repage)
+    [[ $text == *"$1"* ]] || { note "OCR read: $text"; return 1; }
+}
+
+# notice_reads <window> <title>: the notice shows every word its title calls for; what OCR read
+# is kept beside the latest screenshot.
+notice_reads() {
+    local text missing w wanted
+    command -v tesseract > /dev/null || { note "no tesseract: the notice's text is not read"; return 0; }
+    IFS='|' read -ra wanted <<< "${notice_words[$2]}"
+    for _ in 1 2 3; do
+        text=$(ocr "$1")
+        echo "$text" > "$screen_dir/$(printf %02d $screen_shots)-notice-ocr.txt"
+        missing=no
+        for w in "${wanted[@]}"; do [[ $text == *"$w"* ]] || missing=yes; done
+        [ $missing = no ] && return 0
+        sleep 0.3
+    done
+    note "OCR read: $text"
+    return 1
+}
+
+# The notice that appears after START: checked for its title and text, shot, then dismissed.
+# Sets the caller's shown_ms and notice_shown. expect_notice <title> <started ms>
+expect_notice() {
+    local expected=$1 started_ms=$2 notice name
+    # A hanging command holds the run for its 30 s time limit.
+    if ! wait_for 45 has_notice; then
+        e2e_check "a notice appears" false
+        shot no-notice
+        return 1
+    fi
+    notice=$(any_notice)
+    shown_ms=$(date +%s%3N)
+    name=$(xdotool getwindowname "$notice")
+    note "notice \"$name\" $((shown_ms - started_ms)) ms after START"
+    echo "$started_ms $shown_ms $name" >> "$screen_dir/timing.log"
+    e2e_check "the notice is titled \"$expected\"" [ "$name" = "$expected" ]
+    sleep 0.3
+    shot "notice-$(echo "$expected" | tr -d '()' | tr ' [:upper:]' '-[:lower:]')"
+    e2e_check "... and reads as it should" notice_reads "$notice" "$name"
+    notice_shown=$notice
+}
+
+# Over the notice's caption: the key goes where the pointer is, with no window manager.
+press_ok() {
+    xdotool mousemove --window "$notice_shown" 20 8
+    xdotool key Return
+    e2e_check "OK dismisses the notice" wait_for 5 no_notice
+}
+
+# play_round <behaviour> <notice>: START, the notice, the caller's check_round <behaviour>
+# <notice> while it shows, OK; then the program has quit after COMPLETED, or else runs on.
+play_round() {
+    local behaviour=$1 expected=$2 started_ms shown_ms notice_shown
+    note "instrument: $behaviour; START, expecting $expected"
+    started_ms=$(date +%s%3N)
+    click_start
+    expect_notice "$expected" "$started_ms" || return 0
+    check_round "$behaviour" "$expected"
+    press_ok
+
+    if [ "$expected" = COMPLETED ]; then
+        e2e_check "the program then quits with exit code 0" ended_with 0 10
+        e2e_check "... and its window is gone" wait_for 2 no_window
+    else
+        e2e_check "the window stays, ready for another try" wait_for 1 one_main_window
+        e2e_check "... and the program runs on" running
+        shot after-notice
+    fi
+}
+
+# play_session <end> <round...>: the program's window appears, each round "behaviour > notice"
+# goes to the caller's run_round, and the session ends: "quits" (the program has quit by
+# itself), "close" (closed through its close box), or any other end names a function of the
+# caller to run before closing.
+play_session() {
+    local end=$1 round
+    shift
+    if ! wait_for 20 has_window; then
+        e2e_check "the window \"$screen_title\" appears" false
+        return 0
+    fi
+    e2e_check "one window titled \"$screen_title\"" one_main_window
+    shot window
+    for round in "$@"; do
+        run_round "$(trim "${round%%>*}")" "$(trim "${round#*>}")"
+    done
+    [ "$end" != quits ] || return 0
+    [ "$end" = close ] || "${end//-/_}"
+    click_close_box
+    e2e_check "closing the window ends the program with exit code 0" ended_with 0 10
+}
