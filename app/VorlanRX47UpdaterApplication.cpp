@@ -2,9 +2,9 @@
 
 #include "ui/MainComponent.h"
 
-const juce::String VorlanRX47UpdaterApplication::getApplicationName()    { return JUCE_APPLICATION_NAME_STRING; }
+const juce::String VorlanRX47UpdaterApplication::getApplicationName() { return JUCE_APPLICATION_NAME_STRING; }
 const juce::String VorlanRX47UpdaterApplication::getApplicationVersion() { return JUCE_APPLICATION_VERSION_STRING; }
-bool VorlanRX47UpdaterApplication::moreThanOneInstanceAllowed()          { return false; }
+bool VorlanRX47UpdaterApplication::moreThanOneInstanceAllowed() { return false; }
 
 void VorlanRX47UpdaterApplication::initialise (const juce::String&)
 {
@@ -32,8 +32,7 @@ void VorlanRX47UpdaterApplication::systemRequestedQuit()
 
 VorlanRX47UpdaterApplication::MainWindow::MainWindow (juce::String name)
     : DocumentWindow (name,
-                      juce::Desktop::getInstance().getDefaultLookAndFeel()
-                          .findColour (juce::ResizableWindow::backgroundColourId),
+                      juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                       DocumentWindow::allButtons)
 {
     setUsingNativeTitleBar (true);

@@ -60,7 +60,8 @@ namespace
         bool qualifies;
     };
 
-    class InformationFile : public BootDriveLookup, public testing::WithParamInterface<InfoFile> {};
+    class InformationFile : public BootDriveLookup, public testing::WithParamInterface<InfoFile>
+    {};
 
     TEST_P (InformationFile, QualifiesByEitherMarkInAnyCase)
     {
@@ -71,6 +72,7 @@ namespace
         EXPECT_EQ (findBootDrive ({ first, later }).root, c.qualifies ? first : later) << c.what;
     }
 
+    // clang-format off
     INSTANTIATE_TEST_SUITE_P (Texts, InformationFile, testing::Values (
         InfoFile { "first mark", "Model: Raspberry Pi RP2", true },
         InfoFile { "first mark in lower case", "model: raspberry pi pico", true },
@@ -80,6 +82,7 @@ namespace
         InfoFile { "mark split across lines", "Raspberry\nPi RP\n2", false },
         InfoFile { "empty file", "", false }),
         rowNameFrom (&InfoFile::what));
+    // clang-format on
 
     TEST_F (BootDriveLookup, PassesOverAFolderNamedLikeTheInformationFile)
     {
@@ -107,7 +110,8 @@ namespace
         bool expected;
     };
 
-    class IsExistingDirectory : public testing::TestWithParam<DirectoryCase> {};
+    class IsExistingDirectory : public testing::TestWithParam<DirectoryCase>
+    {};
 
     TEST_P (IsExistingDirectory, HoldsOnlyForARealDirectory)
     {
@@ -118,10 +122,12 @@ namespace
         EXPECT_EQ (isExistingDirectory (GetParam().path (folder)), GetParam().expected) << GetParam().what;
     }
 
+    // clang-format off
     INSTANTIATE_TEST_SUITE_P (Paths, IsExistingDirectory, testing::Values (
         DirectoryCase { "empty File", [] (const TemporaryFolder&) { return juce::File(); }, false },
         DirectoryCase { "a file", [] (const TemporaryFolder& folder) { return folder / "file"; }, false },
         DirectoryCase { "a missing path", [] (const TemporaryFolder& folder) { return folder / "gone"; }, false },
         DirectoryCase { "a directory", [] (const TemporaryFolder& folder) { return folder / "dir"; }, true }),
         rowNameFrom (&DirectoryCase::what));
+    // clang-format on
 }

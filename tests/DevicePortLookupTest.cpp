@@ -15,7 +15,8 @@ namespace
         juce::String expectedPort;
     };
 
-    class FindDevicePort : public testing::TestWithParam<Listing> {};
+    class FindDevicePort : public testing::TestWithParam<Listing>
+    {};
 
     TEST_P (FindDevicePort, TakesThePortFromTheInstrumentsBlock)
     {
@@ -23,6 +24,7 @@ namespace
         EXPECT_EQ (findDevicePort (c.listing, c.deviceId), c.expectedPort) << c.what;
     }
 
+    // clang-format off
     INSTANTIATE_TEST_SUITE_P (Cases, FindDevicePort, testing::Values (
         Listing { "empty listing", "", instrumentId, "" },
         Listing { "plain block", "USB\\VID_16D0&PID_13A1\\1\nName: USB Serial Device (COM5)\n", instrumentId, "COM5" },
@@ -47,6 +49,7 @@ namespace
         Listing { ") before (COM is not a close", "VID_16D0&PID_13A1\nx) (COM4\n", instrumentId, "" },
         Listing { "port of another device is not taken", "USB\\VID_1234&PID_0001\n(COM1)\n\nVID_16D0&PID_13A1\n(COM5)\n", instrumentId, "COM5" }),
         rowNameFrom (&Listing::what));
+    // clang-format on
 
     // "pnputil /enum-devices /connected" on Windows 10 and 11: one block per device, blank
     // lines between them, the instance ID first and the friendly name with the port later.

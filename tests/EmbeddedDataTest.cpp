@@ -14,17 +14,19 @@ namespace
         int expectedSize;
     };
 
-    class NamedResourceLookup : public testing::TestWithParam<Lookup> {};
+    class NamedResourceLookup : public testing::TestWithParam<Lookup>
+    {};
 
     TEST_P (NamedResourceLookup, GivesDataAndCountOrNullAndZero)
     {
         const auto& lookup = GetParam();
-        int size = -7;   // must be overwritten on every call
+        int size = -7; // must be overwritten on every call
 
         EXPECT_EQ (EmbeddedData::getNamedResource (lookup.name, size), lookup.expectedData);
         EXPECT_EQ (size, lookup.expectedSize);
     }
 
+    // clang-format off
     INSTANTIATE_TEST_SUITE_P (Names, NamedResourceLookup, testing::Values (
         Lookup { "VorlanRX47_uf2",  EmbeddedData::VorlanRX47_uf2,  239616 },
         Lookup { "RX47_Header_png", EmbeddedData::RX47_Header_png, 28523 },
@@ -35,6 +37,7 @@ namespace
         Lookup { "rx47_icon_png",   nullptr, 0 },   // names are case-sensitive
         Lookup { "\xc3\xa9",        nullptr, 0 }),
         rowNameFrom (&Lookup::name));
+    // clang-format on
 
     TEST (EmbeddedData, CountConstantsMatchTheInputFiles)
     {

@@ -59,7 +59,8 @@ namespace
         mounts.replaceWithText ("/dev/vda / ext4 rw 0 0\n"
                                 "/dev/sdb1 /media/ann/RPI-RP2 vfat rw 0 0\n"
                                 "/dev/sdc1 /media/ann/My\\040Stick vfat rw 0 0\n"
-                                "/dev/sdd1 " + handFolder.getFullPathName() + " vfat rw 0 0\n");
+                                "/dev/sdd1 "
+                                + handFolder.getFullPathName() + " vfat rw 0 0\n");
 
         EXPECT_TRUE (isMountPoint (juce::File ("/media/ann/RPI-RP2"), mounts));
         EXPECT_TRUE (isMountPoint (juce::File ("/media/ann/My Stick"), mounts));
@@ -104,7 +105,7 @@ namespace
     TEST_F (SysfsTree, FindsTheInstrumentsTtyAmongOtherSerialDevices)
     {
         addVirtualTty ("tty0");
-        addUsbTty ("ttyACM0", "1-1", "2e8a", "000a");   // another USB serial device
+        addUsbTty ("ttyACM0", "1-1", "2e8a", "000a"); // another USB serial device
         addUsbTty ("ttyUSB0", "1-2", "0403", "6001");
         addUsbTty ("ttyACM1", "1-3", "16d0", "13A1");
 
@@ -114,7 +115,7 @@ namespace
     TEST_F (SysfsTree, GivesNothingWithoutTheInstrument)
     {
         addVirtualTty ("ttyS0");
-        addUsbTty ("ttyACM0", "1-1", "16d0", "0001");   // the maker's other product
+        addUsbTty ("ttyACM0", "1-1", "16d0", "0001"); // the maker's other product
 
         EXPECT_EQ (findInstrumentTty (sys.get()), "");
         EXPECT_EQ (findInstrumentTty (sys / "missing"), "");
@@ -149,6 +150,6 @@ namespace
     TEST (SerialTouch, FailsForAPortThatCannotBeOpened)
     {
         EXPECT_FALSE (touchPortAt1200Baud ("/dev/nonexistent-ttyACM9"));
-        EXPECT_FALSE (touchPortAt1200Baud ("/dev/null"));   // opens, but is no terminal
+        EXPECT_FALSE (touchPortAt1200Baud ("/dev/null")); // opens, but is no terminal
     }
 }

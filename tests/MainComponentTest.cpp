@@ -48,7 +48,7 @@ namespace
 
         EXPECT_EQ (widgets.header.getBounds(), juce::Rectangle<int> (10, 10, 581, 134));
         EXPECT_EQ (widgets.link.getBounds(), juce::Rectangle<int> (10, 164, 120, 20));
-        EXPECT_EQ (widgets.start.getBounds(), juce::Rectangle<int> (200, 200, 200, 60));   // 601 / 2 truncates
+        EXPECT_EQ (widgets.start.getBounds(), juce::Rectangle<int> (200, 200, 200, 60)); // 601 / 2 truncates
         EXPECT_EQ (widgets.status.getBounds(), juce::Rectangle<int> (10, 300, 581, 24));
     }
 

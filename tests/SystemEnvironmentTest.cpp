@@ -32,7 +32,7 @@ namespace
         juce::File file { folder / "command.sh" };
     };
 
-    juce::String utf8 (const char* text)  { return juce::String::fromUTF8 (text); }
+    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 
     struct Command
     {
@@ -41,7 +41,8 @@ namespace
         juce::String output;
     };
 
-    class CommandOutput : public testing::TestWithParam<Command> {};
+    class CommandOutput : public testing::TestWithParam<Command>
+    {};
 
     // All of standard output, none of standard error, back only once the command has ended, and
     // decoded without losing any of it: strict UTF-8 as UTF-8, anything else byte by byte in
@@ -54,6 +55,7 @@ namespace
         EXPECT_FALSE (command.process.isRunning());
     }
 
+    // clang-format off
     INSTANTIATE_TEST_SUITE_P (Commands, CommandOutput, testing::Values (
         Command { "written in two parts", "printf 'first '; sleep 0.1; printf last", "first last" },
         Command { "written at the very end", "sleep 0.1; printf listing", "listing" },
@@ -69,6 +71,7 @@ namespace
         Command { "byte the code page leaves undefined", "printf '\\201z'", utf8 ("\xc2\x81" "z") },
         Command { "truncated UTF-8 at the end", "printf 'ok\\303'", utf8 ("ok\xc3\x83") }),
         rowNameFrom (&Command::what));
+    // clang-format on
 
     struct Listing
     {
@@ -76,7 +79,8 @@ namespace
         const char* script;
     };
 
-    class ListingWithOddBytes : public testing::TestWithParam<Listing> {};
+    class ListingWithOddBytes : public testing::TestWithParam<Listing>
+    {};
 
     // Odd bytes anywhere in the device listing, even in another device's block before the
     // instrument's, leave the instrument's port to be found.
@@ -91,6 +95,7 @@ namespace
         EXPECT_EQ (findDevicePort (*listing, instrument::deviceId), "COM5");
     }
 
+    // clang-format off
     INSTANTIATE_TEST_SUITE_P (Listings, ListingWithOddBytes, testing::Values (
         Listing { "overlong NUL in another device's name", "printf 'Device Description: \\300\\200 Reader\\r\\n\\r\\n'" },
         Listing { "NUL byte in another device's name", "printf 'Device Description: x\\000y\\r\\n\\r\\n'" },
@@ -98,6 +103,7 @@ namespace
         Listing { "code page 936 text", "printf '\\311\\350\\261\\270\\r\\n\\r\\n'" },
         Listing { "UTF-8 byte order mark first", "printf '\\357\\273\\277Microsoft PnP Utility\\r\\n\\r\\n'" }),
         rowNameFrom (&Listing::what));
+    // clang-format on
 
     // A command that does not end by its limit is ended and gives nothing, not even what it
     // wrote before.

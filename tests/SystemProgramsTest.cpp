@@ -13,7 +13,8 @@ namespace
         juce::String commandLine, systemFolder, expected;
     };
 
-    class SystemProgramLine : public testing::TestWithParam<Line> {};
+    class SystemProgramLine : public testing::TestWithParam<Line>
+    {};
 
     // Programs the update runs are named by their full paths in the system folder, never by a
     // bare name that Windows would first look for beside the updater or in the current folder.
@@ -25,6 +26,7 @@ namespace
     const juce::String system32 = "C:\\Windows\\system32";
     const juce::String modeCom5 = juce::String (instrument::modeCommandStart) + "COM5" + instrument::modeCommandEnd;
 
+    // clang-format off
     INSTANTIATE_TEST_SUITE_P (Lines, SystemProgramLine, testing::Values (
         Line { "device listing", instrument::listingCommand, system32,
                "C:\\Windows\\system32\\pnputil.exe /enum-devices /connected" },
@@ -39,4 +41,5 @@ namespace
         Line { "another program is left alone", "notepad x.txt", system32, "notepad x.txt" },
         Line { "cmd.exe running another command: only cmd.exe", "cmd.exe /C dir", system32, "C:\\Windows\\system32\\cmd.exe /C dir" }),
         rowNameFrom (&Line::what));
+    // clang-format on
 }

@@ -53,8 +53,8 @@ namespace
     {
         const char* what;
         std::function<void (Bytes&)> damage;
-        const char* fault;                    // what read() names; empty: the image reads as sound
-        const char* firmwareFault = nullptr;  // what readFirmware() names, when it differs
+        const char* fault;                   // what read() names; empty: the image reads as sound
+        const char* firmwareFault = nullptr; // what readFirmware() names, when it differs
     };
 
     const ReadRow readRows[] = {
@@ -100,7 +100,8 @@ namespace
         }
     }
 
-    class Uf2Read : public testing::TestWithParam<ReadRow> {};
+    class Uf2Read : public testing::TestWithParam<ReadRow>
+    {};
 
     TEST_P (Uf2Read, NamesTheFirstFaultOfEitherRules)
     {
@@ -118,7 +119,9 @@ namespace
         }
     }
 
+    // clang-format off
     INSTANTIATE_TEST_SUITE_P (Table, Uf2Read, testing::ValuesIn (readRows), rowNameFrom (&ReadRow::what));
+    // clang-format on
 
     TEST (Uf2Boot2Crc, GivesTheCheckValueOfItsCrc32Variant)
     {

@@ -9,8 +9,8 @@
 
 namespace
 {
-    const juce::String listing    = "start pnputil /enum-devices /connected, read";
-    const juce::String modeCom5   = "start cmd.exe /C Mode COM5: Baud=1200 Parity=N Data=8 Stop=1, read";
+    const juce::String listing = "start pnputil /enum-devices /connected, read";
+    const juce::String modeCom5 = "start cmd.exe /C Mode COM5: Baud=1200 Parity=N Data=8 Stop=1, read";
     const juce::String fetchImage = "resource VorlanRX47_uf2";
     const juce::String waitedOnce = "pause 1000";
 
@@ -21,7 +21,12 @@ namespace
     const juce::String updated = "Your VORLAN RX47 has been updated!\n\n";
     const juce::String firstStatus = "Make sure the device is connected then press Start button.";
 
-    enum class OnDrive { nothing, image, earlierContentThenImage };
+    enum class OnDrive
+    {
+        nothing,
+        image,
+        earlierContentThenImage
+    };
 
     struct Run
     {
@@ -39,7 +44,8 @@ namespace
         return { EmbeddedData::VorlanRX47_uf2, (size_t) EmbeddedData::VorlanRX47_uf2Size };
     }
 
-    class UpdateRun : public testing::TestWithParam<Run> {};
+    class UpdateRun : public testing::TestWithParam<Run>
+    {};
 
     TEST_P (UpdateRun, MakesTheseCallsAndEndsWithThisNotice)
     {
@@ -78,6 +84,7 @@ namespace
         return juce::StringArray (parts.begin(), (int) parts.size()).joinIntoString (", ");
     }
 
+    // clang-format off
     INSTANTIATE_TEST_SUITE_P (Windows, UpdateRun, testing::Values (
         Run { "success from normal mode",
               [] (InstrumentScript&) {},
@@ -167,10 +174,12 @@ namespace
                       "notice ERROR (4)" }),
               "ERROR (4)", checkConnections, true, firstStatus, OnDrive::nothing }),
         rowNameFrom (&Run::what));
+    // clang-format on
 
     // A port name from the listing goes into a cmd.exe command line only when it is a plain
     // COM port name; anything else ends the run as if no instrument had been found.
-    class UnsafePortName : public testing::TestWithParam<const char*> {};
+    class UnsafePortName : public testing::TestWithParam<const char*>
+    {};
 
     TEST_P (UnsafePortName, NeverReachesACommandLine)
     {
@@ -187,10 +196,13 @@ namespace
         EXPECT_EQ (instrument.notices.front().message, deviceNotFound);
     }
 
+    // clang-format off
     INSTANTIATE_TEST_SUITE_P (Names, UnsafePortName, testing::Values (
         "COM5 & calc", "COM5: & del /q C:\\x &", "COM", "COM 7", "COM5:", "COM5 \"", "..\\COM5", "COM\xc2\xb2"),
         rowNameOf);
+    // clang-format on
 
+    // clang-format off
     INSTANTIATE_TEST_SUITE_P (SerialPort, UpdateRun, testing::Values (
         Run { "success through the serial port",
               [] (InstrumentScript& s) { s.bootRequest = UpdateEnvironment::BootRequest::serialPort; },
@@ -206,6 +218,7 @@ namespace
               join ({ "lookup", "find port", "pause 500", "open /dev/ttyACM0", "notice ERROR (2)" }),
               "ERROR (2)", noBootMode, true, firstStatus, OnDrive::nothing }),
         rowNameFrom (&Run::what));
+    // clang-format on
 
     // After "Update failed.", a later run that fails in any way leaves that text standing.
     struct LaterFailure
@@ -214,7 +227,8 @@ namespace
         std::function<void (InstrumentScript&)> setUp;
     };
 
-    class AfterUpdateFailed : public testing::TestWithParam<LaterFailure> {};
+    class AfterUpdateFailed : public testing::TestWithParam<LaterFailure>
+    {};
 
     TEST_P (AfterUpdateFailed, ALaterFailureLeavesTheStatusLine)
     {
@@ -238,6 +252,7 @@ namespace
         EXPECT_TRUE (instrument.notices.back().startEnabled);
     }
 
+    // clang-format off
     INSTANTIATE_TEST_SUITE_P (Failures, AfterUpdateFailed, testing::Values (
         LaterFailure { "ERROR (1)", [] (InstrumentScript& s) { s.listing = "nothing connected\r\n"; } },
         LaterFailure { "ERROR (2)", [] (InstrumentScript& s) { s.modeStarts = false; } },
@@ -245,6 +260,7 @@ namespace
         LaterFailure { "ERROR (5)", [] (InstrumentScript& s) { s.hasImage = false; } },
         LaterFailure { "ERROR (6)", [] (InstrumentScript& s) { s.driveGoneAtLook = 0; } }),
         rowNameFrom (&LaterFailure::title));
+    // clang-format on
 
     TEST (UpdateRuns, DriveNeverShowingTakesFiveSecondsOfPausesAfterTheCommands)
     {

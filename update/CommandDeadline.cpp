@@ -55,8 +55,7 @@ namespace
         HANDLE newest = nullptr;
         ULONGLONG newestCreated = 0;
 
-        forEachChildOf (GetCurrentProcess(), [&] (HANDLE child)
-        {
+        forEachChildOf (GetCurrentProcess(), [&] (HANDLE child) {
             const auto created = creationTimeOf (child);
 
             if (newest != nullptr && created < newestCreated)
@@ -78,8 +77,7 @@ namespace
     // cmd.exe runs mode as a child of its own: what the command started goes first.
     void endProcessTree (HANDLE process)
     {
-        forEachChildOf (process, [] (HANDLE child)
-        {
+        forEachChildOf (process, [] (HANDLE child) {
             endProcessTree (child);
             CloseHandle (child);
         });
@@ -92,9 +90,9 @@ namespace
 CommandDeadline::CommandDeadline (juce::ChildProcess& commandToWatch, int timeLimitMs)
     : command (commandToWatch)
 {
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     commandProcess = openNewestChild();
-   #endif
+#endif
 
     watcher = std::thread ([this, timeLimitMs] { watch (timeLimitMs); });
 }
@@ -109,10 +107,10 @@ CommandDeadline::~CommandDeadline()
     disarmed.notify_one();
     watcher.join();
 
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     if (commandProcess != nullptr)
         CloseHandle (commandProcess);
-   #endif
+#endif
 }
 
 void CommandDeadline::watch (int timeLimitMs)
@@ -128,13 +126,13 @@ void CommandDeadline::watch (int timeLimitMs)
 
 void CommandDeadline::endCommand()
 {
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     if (commandProcess != nullptr)
     {
         endProcessTree (commandProcess);
         return;
     }
-   #endif
+#endif
 
     // The Linux program runs no commands: there the command itself is ended, which is enough
     // for a command that does not start others.

@@ -18,7 +18,7 @@ public:
     ~CommandDeadline();
 
     // True once the limit was reached and the command ended by force.
-    bool hasPassed() const noexcept  { return passed; }
+    bool hasPassed() const noexcept { return passed; }
 
 private:
     void watch (int timeLimitMs);
@@ -30,9 +30,9 @@ private:
     bool done = false;
     std::atomic<bool> passed { false };
 
-   #if JUCE_WINDOWS
-    void* commandProcess = nullptr;   // kept open, so that its process ID stays its own
-   #endif
+#if JUCE_WINDOWS
+    void* commandProcess = nullptr; // kept open, so that its process ID stays its own
+#endif
 
     std::thread watcher;
 

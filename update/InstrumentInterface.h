@@ -9,8 +9,8 @@ namespace instrument
     inline constexpr const char* instrumentName = "VORLAN RX47";
 
     // Normal mode: a USB serial device (vendor 0x16D0, product 0x13A1).
-    inline constexpr const char* deviceId = "VID_16D0&PID_13A1";   // as a Windows device instance path writes it
-    inline constexpr const char* usbVendorId = "16d0";             // as sysfs writes it
+    inline constexpr const char* deviceId = "VID_16D0&PID_13A1"; // as a Windows device instance path writes it
+    inline constexpr const char* usbVendorId = "16d0";           // as sysfs writes it
     inline constexpr const char* usbProductId = "13a1";
 
     // Windows lists the connected devices and opens the port at 1200 baud with these commands.

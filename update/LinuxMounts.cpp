@@ -30,7 +30,7 @@ namespace
         return false;
     }
 
-    bool isOctalDigit (juce::juce_wchar c)  { return c >= '0' && c <= '7'; }
+    bool isOctalDigit (juce::juce_wchar c) { return c >= '0' && c <= '7'; }
 
     // The kernel writes space, tab, newline and backslash in a mount point as \ooo.
     juce::String decodeMountPoint (const juce::String& field)
@@ -74,8 +74,7 @@ juce::Array<juce::File> findRemovableDriveRoots (const juce::File& mountsTable)
 {
     juce::StringArray mountPoints;
 
-    forEachMount (mountsTable, [&] (const juce::String& mountPoint, const juce::String& type)
-    {
+    forEachMount (mountsTable, [&] (const juce::String& mountPoint, const juce::String& type) {
         if (! isNetworkFileSystem (type) && isRemovableDrivePlace (mountPoint))
             mountPoints.addIfNotAlreadyThere (mountPoint);
     });
@@ -94,8 +93,7 @@ bool isMountPoint (const juce::File& folder, const juce::File& mountsTable)
 {
     bool found = false;
 
-    forEachMount (mountsTable, [&] (const juce::String& mountPoint, const juce::String&)
-    {
+    forEachMount (mountsTable, [&] (const juce::String& mountPoint, const juce::String&) {
         found = found || juce::File (mountPoint) == folder;
     });
 

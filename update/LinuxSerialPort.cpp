@@ -30,7 +30,7 @@ namespace
 
             if (vendor.existsAsFile())
                 return vendor.loadFileAsString().trim().equalsIgnoreCase (instrument::usbVendorId)
-                    && folder.getChildFile ("idProduct").loadFileAsString().trim().equalsIgnoreCase (instrument::usbProductId);
+                       && folder.getChildFile ("idProduct").loadFileAsString().trim().equalsIgnoreCase (instrument::usbProductId);
         }
 
         return false;
@@ -72,8 +72,8 @@ bool touchPortAt1200Baud (const juce::String& devicePath)
         settings.c_cflag &= (tcflag_t) ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
         settings.c_cflag |= CS8 | CLOCAL | CREAD;
         applied = cfsetispeed (&settings, B1200) == 0
-               && cfsetospeed (&settings, B1200) == 0
-               && tcsetattr (fd, TCSANOW, &settings) == 0;
+                  && cfsetospeed (&settings, B1200) == 0
+                  && tcsetattr (fd, TCSANOW, &settings) == 0;
     }
 
     close (fd);

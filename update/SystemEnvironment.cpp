@@ -22,31 +22,30 @@ namespace
     public:
         juce::Array<juce::File> getDriveRoots() override
         {
-           #if JUCE_WINDOWS
+#if JUCE_WINDOWS
             juce::Array<juce::File> roots;
             juce::File::findFileSystemRoots (roots);
 
             // A mapped drive whose server has gone can block a query for tens of seconds, and
             // the instrument's drive is always a local USB drive.
-            roots.removeIf ([] (const juce::File& root)
-            {
+            roots.removeIf ([] (const juce::File& root) {
                 return GetDriveTypeW ((root.getFullPathName() + "\\").toWideCharPointer()) == DRIVE_REMOTE;
             });
 
             return roots;
-           #else
+#else
             return findRemovableDriveRoots (juce::File ("/proc/self/mounts"));
-           #endif
+#endif
         }
 
         bool driveExists (const juce::File& root) override
         {
             const QuietDriveQueries quiet;
-           #if JUCE_WINDOWS
+#if JUCE_WINDOWS
             return root.exists();
-           #else
+#else
             return isMountPoint (root, juce::File ("/proc/self/mounts"));
-           #endif
+#endif
         }
 
         void pause (int milliseconds) override
@@ -71,20 +70,20 @@ namespace
 
         BootRequest getBootRequest() const override
         {
-           #if JUCE_WINDOWS
+#if JUCE_WINDOWS
             return BootRequest::deviceCommands;
-           #else
+#else
             return BootRequest::serialPort;
-           #endif
+#endif
         }
 
         bool startCommand (juce::ChildProcess& process, const juce::String& commandLine) override
         {
-           #if JUCE_WINDOWS
+#if JUCE_WINDOWS
             return process.start (withSystemPrograms (commandLine, getSystemFolder()), juce::ChildProcess::wantStdOut);
-           #else
+#else
             return process.start (commandLine, juce::ChildProcess::wantStdOut);
-           #endif
+#endif
         }
 
         // Not ChildProcess::readAllProcessOutput: on Windows it can lose the end of the output.
@@ -120,32 +119,32 @@ namespace
 
         juce::String findInstrumentPort() override
         {
-           #if JUCE_WINDOWS
+#if JUCE_WINDOWS
             return {};
-           #else
+#else
             return findInstrumentTty (juce::File ("/sys"));
-           #endif
+#endif
         }
 
         bool openPortAt1200Baud (const juce::String& port) override
         {
-           #if JUCE_WINDOWS
+#if JUCE_WINDOWS
             juce::ignoreUnused (port);
             return false;
-           #else
+#else
             return touchPortAt1200Baud (port);
-           #endif
+#endif
         }
 
     private:
-       #if JUCE_WINDOWS
+#if JUCE_WINDOWS
         static juce::String getSystemFolder()
         {
             WCHAR folder[MAX_PATH] {};
             const auto length = GetSystemDirectoryW (folder, MAX_PATH);
             return length > 0 && length < MAX_PATH ? juce::String (folder) : juce::String ("C:\\Windows\\System32");
         }
-       #endif
+#endif
     };
 }
 

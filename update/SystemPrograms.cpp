@@ -4,8 +4,8 @@ namespace
 {
     struct SystemProgram
     {
-        const char* name;   // as the command line names it
-        const char* file;   // its file in the system folder
+        const char* name; // as the command line names it
+        const char* file; // its file in the system folder
     };
 
     constexpr SystemProgram systemPrograms[] = { { "pnputil", "pnputil.exe" },
@@ -21,7 +21,7 @@ namespace
         return nullptr;
     }
 
-    juce::String firstWord (const juce::String& text)      { return text.upToFirstOccurrenceOf (" ", false, false); }
+    juce::String firstWord (const juce::String& text) { return text.upToFirstOccurrenceOf (" ", false, false); }
     juce::String afterFirstWord (const juce::String& text) { return text.fromFirstOccurrenceOf (" ", true, false); }
 
     juce::String pathOf (const SystemProgram& program, const juce::String& systemFolder)

@@ -31,7 +31,11 @@ public:
 
     // Windows reaches the instrument through its device listing and mode commands; other
     // systems find the serial port and open it at 1200 baud themselves.
-    enum class BootRequest { deviceCommands, serialPort };
+    enum class BootRequest
+    {
+        deviceCommands,
+        serialPort
+    };
     virtual BootRequest getBootRequest() const = 0;
 
     // With BootRequest::deviceCommands: starts the command line on the given process with only

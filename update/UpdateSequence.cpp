@@ -32,8 +32,8 @@ namespace
     bool isPlainComPortName (const juce::String& port)
     {
         return port.length() > 3
-            && port.startsWithIgnoreCase ("COM")
-            && port.substring (3).containsOnly ("0123456789");
+               && port.startsWithIgnoreCase ("COM")
+               && port.substring (3).containsOnly ("0123456789");
     }
 
     juce::String resourceNameFor (const juce::String& fileName)

@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (port.isNotEmpty())
     {
         const bool fromTheListing = port.startsWithIgnoreCase ("COM")
-                                 && listing.contains ("(" + port)
-                                 && ! port.containsAnyOf ("\r\n");
+                                    && listing.contains ("(" + port)
+                                    && ! port.containsAnyOf ("\r\n");
         if (! fromTheListing)
             std::abort();
     }

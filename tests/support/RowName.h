@@ -18,7 +18,7 @@ inline std::string rowName (size_t index, const char* text)
 }
 
 template <typename Row>
-auto rowNameFrom (const char* Row::* text)
+auto rowNameFrom (const char* Row::*text)
 {
     return [text] (const testing::TestParamInfo<Row>& info) { return rowName (info.index, info.param.*text); };
 }

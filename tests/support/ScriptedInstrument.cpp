@@ -37,8 +37,9 @@ juce::String ScriptedInstrument::listingWithPort (const juce::String& port)
            "Device Description:         USB Serial Port (COM3)\r\n"
            "Status:                     Started\r\n\r\n"
            "Instance ID:                USB\\VID_16D0&PID_13A1&MI_00\\6&1A2B3C4D&0&0000\r\n"
-           "Device Description:         USB Serial Device (" + port + ")\r\n"
-           "Status:                     Started\r\n\r\n";
+           "Device Description:         USB Serial Device ("
+           + port + ")\r\n"
+                    "Status:                     Started\r\n\r\n";
 }
 
 void ScriptedInstrument::mountBootDrive()

@@ -13,8 +13,8 @@ struct InstrumentScript
 
     // Windows: the listing and mode commands.
     bool listingStarts = true;
-    juce::String listing;          // defaults to a listing with the instrument on COM5
-    int listingRunsMs = 0;         // how long the command runs before it ends by itself
+    juce::String listing;  // defaults to a listing with the instrument on COM5
+    int listingRunsMs = 0; // how long the command runs before it ends by itself
     bool modeStarts = true;
     int modeRunsMs = 0;
 
@@ -25,10 +25,10 @@ struct InstrumentScript
     // The instrument.
     bool inBootloaderAtStart = false;
     bool answersBootRequest = true;
-    int driveShowsAtLookup = 1;    // counted from the boot request; 0: never
-    int driveGoneAtLook = 2;       // counted from the write; 0: never
+    int driveShowsAtLookup = 1; // counted from the boot request; 0: never
+    int driveGoneAtLook = 2;    // counted from the write; 0: never
     juce::String fileAlreadyOnDrive;
-    bool targetIsAFolder = false;  // the drive refuses the write
+    bool targetIsAFolder = false; // the drive refuses the write
 
     bool hasImage = true;
 };
@@ -66,7 +66,7 @@ public:
     void showNotice (const juce::String& title, const juce::String& message) override;
     const char* getNamedResource (const char* resourceName, int& sizeOut) override;
     void requestQuit() override;
-    BootRequest getBootRequest() const override  { return script.bootRequest; }
+    BootRequest getBootRequest() const override { return script.bootRequest; }
     bool startCommand (juce::ChildProcess& process, const juce::String& commandLine) override;
     std::optional<juce::String> readAllOutput (juce::ChildProcess& process, int timeLimitMs) override;
     juce::String findInstrumentPort() override;

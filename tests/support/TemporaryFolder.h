@@ -16,8 +16,8 @@ public:
         folder.deleteRecursively();
     }
 
-    juce::File operator/ (const juce::String& relativePath) const  { return folder.getChildFile (relativePath); }
-    const juce::File& get() const                                   { return folder; }
+    juce::File operator/ (const juce::String& relativePath) const { return folder.getChildFile (relativePath); }
+    const juce::File& get() const { return folder; }
 
 private:
     juce::File folder;

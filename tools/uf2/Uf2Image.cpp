@@ -31,29 +31,32 @@ namespace uf2
         {
             const auto* p = bytes + index * 4;
             return static_cast<std::uint32_t> (p[0]) | static_cast<std::uint32_t> (p[1]) << 8
-                 | static_cast<std::uint32_t> (p[2]) << 16 | static_cast<std::uint32_t> (p[3]) << 24;
+                   | static_cast<std::uint32_t> (p[2]) << 16 | static_cast<std::uint32_t> (p[3]) << 24;
         }
 
-        enum class Rules { bootRom, firmware };
+        enum class Rules
+        {
+            bootRom,
+            firmware
+        };
 
         std::string checkBlock (const std::uint8_t* block, std::uint32_t index, std::uint32_t count, Rules rules)
         {
-            const auto mismatch = [] (const char* what, std::uint32_t found, std::uint32_t expected)
-            {
+            const auto mismatch = [] (const char* what, std::uint32_t found, std::uint32_t expected) {
                 return std::string (what) + " " + hex (found) + ", expected " + hex (expected);
             };
 
-            if (word (block, 0) != startMagic0)  return mismatch ("first start magic", word (block, 0), startMagic0);
-            if (word (block, 1) != startMagic1)  return mismatch ("second start magic", word (block, 1), startMagic1);
-            if (word (block, 127) != endMagic)   return mismatch ("end magic", word (block, 127), endMagic);
+            if (word (block, 0) != startMagic0) return mismatch ("first start magic", word (block, 0), startMagic0);
+            if (word (block, 1) != startMagic1) return mismatch ("second start magic", word (block, 1), startMagic1);
+            if (word (block, 127) != endMagic) return mismatch ("end magic", word (block, 127), endMagic);
 
             // The boot ROM skips blocks marked "not main flash", which would leave a hole.
             const auto flags = word (block, 2);
-            if ((flags & flagNotMainFlash) != 0)     return "flags " + hex (flags) + " mark the block as not for main flash";
-            if ((flags & flagFamilyIdPresent) == 0)  return "flags " + hex (flags) + " lack the family ID";
+            if ((flags & flagNotMainFlash) != 0) return "flags " + hex (flags) + " mark the block as not for main flash";
+            if ((flags & flagFamilyIdPresent) == 0) return "flags " + hex (flags) + " lack the family ID";
             if (rules == Rules::firmware && flags != flagFamilyIdPresent)
                 return mismatch ("flags", flags, flagFamilyIdPresent);
-            if (word (block, 7) != rp2040FamilyId)   return mismatch ("family ID", word (block, 7), rp2040FamilyId);
+            if (word (block, 7) != rp2040FamilyId) return mismatch ("family ID", word (block, 7), rp2040FamilyId);
 
             const auto address = word (block, 3);
             if (address % pageSize != 0)
@@ -62,10 +65,10 @@ namespace uf2
                 return "target address " + hex (address) + " is outside flash";
             if (rules == Rules::firmware && address != flashStart + index * pageSize)
                 return mismatch ("target address", address, flashStart + index * pageSize)
-                     + " (image must start at flash base and be contiguous)";
+                       + " (image must start at flash base and be contiguous)";
 
-            if (word (block, 4) != pageSize)  return "payload size " + std::to_string (word (block, 4)) + ", expected 256";
-            if (word (block, 5) != index)     return "block number field says " + std::to_string (word (block, 5));
+            if (word (block, 4) != pageSize) return "payload size " + std::to_string (word (block, 4)) + ", expected 256";
+            if (word (block, 5) != index) return "block number field says " + std::to_string (word (block, 5));
             if (word (block, 6) != count)
                 return "total-blocks field says " + std::to_string (word (block, 6)) + ", file has " + std::to_string (count);
 
@@ -132,7 +135,7 @@ namespace uf2
         if (stored != computed)
         {
             reading.fault = "boot2 CRC stored in block 0 is " + hex (stored) + ", computed " + hex (computed)
-                          + ": the boot ROM would not start this image";
+                            + ": the boot ROM would not start this image";
             reading.flash.clear();
             reading.blocks = 0;
         }
@@ -158,7 +161,7 @@ namespace uf2
                     return "flash differs from the reference at " + hex (r->first + static_cast<std::uint32_t> (i));
         }
 
-        if (r != received.end())  return "page " + hex (r->first) + " is not in the reference image";
+        if (r != received.end()) return "page " + hex (r->first) + " is not in the reference image";
         if (e != reference.end()) return "page " + hex (e->first) + " of the reference image is missing";
 
         return {};

@@ -19,19 +19,19 @@ namespace uf2
     inline constexpr std::uint32_t flagFamilyIdPresent = 0x00002000;
     inline constexpr std::uint32_t rp2040FamilyId = 0xE48BFF56;
     inline constexpr std::uint32_t flashStart = 0x10000000;
-    inline constexpr std::uint32_t flashEnd = 0x11000000;   // 16 MiB, the most the RP2040 maps
-    inline constexpr std::uint32_t boot2CrcOffset = 252;    // boot2's CRC word in the first page
+    inline constexpr std::uint32_t flashEnd = 0x11000000; // 16 MiB, the most the RP2040 maps
+    inline constexpr std::uint32_t boot2CrcOffset = 252;  // boot2's CRC word in the first page
 
     using Page = std::array<std::uint8_t, pageSize>;
-    using Flash = std::map<std::uint32_t, Page>;   // keyed by target address
+    using Flash = std::map<std::uint32_t, Page>; // keyed by target address
 
     struct Reading
     {
-        std::string fault;   // empty when every block is sound
+        std::string fault; // empty when every block is sound
         std::size_t blocks = 0;
         Flash flash;
 
-        bool ok() const  { return fault.empty(); }
+        bool ok() const { return fault.empty(); }
     };
 
     // Any file the boot ROM would take whole, as a host may write it.

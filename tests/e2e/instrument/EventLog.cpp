@@ -22,7 +22,8 @@ EventLog::~EventLog()
 void EventLog::add (const std::string& text) const
 {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds> (
-                        std::chrono::system_clock::now().time_since_epoch()).count();
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
     const auto line = std::to_string (ms) + " " + text + "\n";
 
     // One write per line, so that lines never interleave with a reader's.

@@ -80,7 +80,8 @@ void ImageIntake::onEvent (const inotify_event& event)
     if (name.size() < 4 || lower (name.substr (name.size() - 4)) != ".uf2")
         return;
 
-    struct stat info {};
+    struct stat info
+    {};
     if (::stat ((folder / name).c_str(), &info) != 0)
         return;
 

@@ -23,7 +23,7 @@ public:
     ImageIntake (const ImageIntake&) = delete;
     ImageIntake& operator= (const ImageIntake&) = delete;
 
-    int fd() const  { return inotifyFd; }
+    int fd() const { return inotifyFd; }
 
     void watch (const std::filesystem::path& driveFolder);
     void unwatch();

@@ -81,8 +81,7 @@ void Instrument::checkSpeed()
     if (options.fault == Fault::ignoreRequest)
     {
         events.add ("port opened at 1200 baud, request ignored");
-        timers.after (300, [this]
-        {
+        timers.after (300, [this] {
             if (lineState == Line::open)
                 line.resetSpeed();
         });
@@ -124,11 +123,9 @@ bool Instrument::takeImage()
         return false;
     }
 
-    timers.after (options.removeDelayMs, [this]
-    {
+    timers.after (options.removeDelayMs, [this] {
         removeDrive();
-        timers.after (options.returnDelayMs, [this]
-        {
+        timers.after (options.returnDelayMs, [this] {
             enterNormalMode();
             events.add ("back in normal mode");
         });

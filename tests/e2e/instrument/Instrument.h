@@ -24,7 +24,12 @@ public:
     void run (int signalFd);
 
 private:
-    enum class Line { none, open, closing };
+    enum class Line
+    {
+        none,
+        open,
+        closing
+    };
 
     const Options& options;
     const EventLog& events;

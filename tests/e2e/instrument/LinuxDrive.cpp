@@ -12,14 +12,17 @@ namespace
 {
     bool isMountPoint (const fs::path& folder)
     {
-        struct stat here {}, parent {};
+        struct stat here
+        {
+        }, parent {};
         return stat (folder.c_str(), &here) == 0 && stat (folder.parent_path().c_str(), &parent) == 0
-            && here.st_dev != parent.st_dev;
+               && here.st_dev != parent.st_dev;
     }
 
     void unmountAll (const fs::path& folder)
     {
-        while (isMountPoint (folder) && umount2 (folder.c_str(), MNT_DETACH) == 0) {}
+        while (isMountPoint (folder) && umount2 (folder.c_str(), MNT_DETACH) == 0)
+        {}
     }
 }
 

@@ -14,8 +14,8 @@ public:
     struct Mounting
     {
         std::filesystem::path at;
-        bool byHand = false;     // the folder was there before and stays
-        bool readOnly = false;   // mounted read-only, as a drive with a damaged file system
+        bool byHand = false;   // the folder was there before and stays
+        bool readOnly = false; // mounted read-only, as a drive with a damaged file system
     };
 
     LinuxDrive (Mounting mounting, std::filesystem::path staging, const EventLog& events);

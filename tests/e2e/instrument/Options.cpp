@@ -35,12 +35,14 @@ namespace
 
     [[noreturn]] void usage (const std::string& problem)
     {
+        // clang-format off
         std::cerr << "simulated-instrument: " << problem << "\n"
                      "usage: simulated-instrument [--fault " << faultChoices() << "]\n"
                      "         [--helper wine-drive.exe] [--port COM5] [--drive E] [--serial text]\n"
                      "         [--host linux [--drive-at /media/<user>/RPI-RP2 | --hand-mounted-at /mnt/pico]]\n"
                      "         [--boot-delay-ms N] [--late-delay-ms N] [--remove-delay-ms N] [--return-delay-ms N]\n"
                      "         <work folder> <reference .uf2>\n";
+        // clang-format on
         std::exit (2);
     }
 
@@ -82,8 +84,7 @@ Options parseOptions (int argc, char** argv)
             usage (arg + " needs a value");
 
         const std::string value = argv[++i];
-        const auto number = [&]
-        {
+        const auto number = [&] {
             char* end = nullptr;
             const long n = std::strtol (value.c_str(), &end, 10);
             if (value.empty() || *end != 0 || n < 0 || n > 60000)
@@ -91,10 +92,10 @@ Options parseOptions (int argc, char** argv)
             return static_cast<int> (n);
         };
 
-        if (arg == "--fault")                 options.fault = faultNamed (value);
-        else if (arg == "--helper")           options.helper = value;
-        else if (arg == "--port")             options.port = value;
-        else if (arg == "--serial")           options.serial = value;
+        if (arg == "--fault") options.fault = faultNamed (value);
+        else if (arg == "--helper") options.helper = value;
+        else if (arg == "--port") options.port = value;
+        else if (arg == "--serial") options.serial = value;
         else if (arg == "--host" && (value == "wine" || value == "linux"))
             options.host = value == "linux" ? Host::linuxDesktop : Host::wine;
         else if (arg == "--drive-at" || arg == "--hand-mounted-at")
@@ -104,10 +105,10 @@ Options parseOptions (int argc, char** argv)
         }
         else if (arg == "--drive" && value.size() == 1 && std::isalpha (static_cast<unsigned char> (value[0])))
             options.drive = static_cast<char> (std::toupper (static_cast<unsigned char> (value[0])));
-        else if (arg == "--boot-delay-ms")    options.bootDelayMs = number();
-        else if (arg == "--late-delay-ms")    options.lateDelayMs = number();
-        else if (arg == "--remove-delay-ms")  options.removeDelayMs = number();
-        else if (arg == "--return-delay-ms")  options.returnDelayMs = number();
+        else if (arg == "--boot-delay-ms") options.bootDelayMs = number();
+        else if (arg == "--late-delay-ms") options.lateDelayMs = number();
+        else if (arg == "--remove-delay-ms") options.removeDelayMs = number();
+        else if (arg == "--return-delay-ms") options.returnDelayMs = number();
         else usage ("unknown option " + arg + " " + value);
     }
 

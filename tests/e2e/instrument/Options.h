@@ -7,23 +7,27 @@
 enum class Fault
 {
     none,
-    ignoreRequest,   // never answers the 1200-baud request
-    lateDrive,       // its drive shows only after lateDelayMs
-    driveStays,      // keeps its drive after taking the image
-    absent,          // not connected at all
-    alreadyBoot,     // in its bootloader from the start
-    readOnlyDrive    // its drive is mounted read-only (Linux host only)
+    ignoreRequest, // never answers the 1200-baud request
+    lateDrive,     // its drive shows only after lateDelayMs
+    driveStays,    // keeps its drive after taking the image
+    absent,        // not connected at all
+    alreadyBoot,   // in its bootloader from the start
+    readOnlyDrive  // its drive is mounted read-only (Linux host only)
 };
 
 // Whom the instrument is shown to: Wine's prefix, or a Linux mount namespace of the test's own.
-enum class Host { wine, linuxDesktop };
+enum class Host
+{
+    wine,
+    linuxDesktop
+};
 
 const char* nameOf (Fault fault);
 
 struct Options
 {
     Fault fault = Fault::none;
-    std::string port = "COM5";    // under Wine; a tty's name such as ttyACM0 on Linux
+    std::string port = "COM5"; // under Wine; a tty's name such as ttyACM0 on Linux
     char drive = 'E';
     std::string serial = "RX47-0A1B2C3D";
     Host host = Host::wine;
@@ -31,12 +35,12 @@ struct Options
     std::string wine;
     std::filesystem::path driveAt = "/media/root/RPI-RP2";
     bool mountedByHand = false;
-    int bootDelayMs = 850;     // from the host closing the port to the helper's call: the drive
-                               // shows near 1.0 s, between the first two lookups (0.5 and 1.5 s)
-    int lateDelayMs = 3850;    // shows near 4.0 s, between the fourth and fifth lookups
-    int removeDelayMs = 1400;  // from the image's last byte: gone near 1.5 s, between the
-                               // looks at 1 and 2 s after the write
-    int returnDelayMs = 500;   // restarted firmware enumerating again
+    int bootDelayMs = 850;    // from the host closing the port to the helper's call: the drive
+                              // shows near 1.0 s, between the first two lookups (0.5 and 1.5 s)
+    int lateDelayMs = 3850;   // shows near 4.0 s, between the fourth and fifth lookups
+    int removeDelayMs = 1400; // from the image's last byte: gone near 1.5 s, between the
+                              // looks at 1 and 2 s after the write
+    int returnDelayMs = 500;  // restarted firmware enumerating again
     std::filesystem::path work, reference;
 };
 

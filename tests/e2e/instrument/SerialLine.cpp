@@ -40,7 +40,7 @@ std::string SerialLine::open()
 
 void SerialLine::close()
 {
-    if (slave >= 0)  ::close (slave);
+    if (slave >= 0) ::close (slave);
     if (master >= 0) ::close (master);
     slave = master = -1;
 }
@@ -48,7 +48,8 @@ void SerialLine::close()
 bool SerialLine::drain (short revents)
 {
     char buffer[512];
-    while (::read (master, buffer, sizeof (buffer)) > 0) {}
+    while (::read (master, buffer, sizeof (buffer)) > 0)
+    {}
 
     return (revents & POLLHUP) != 0;
 }

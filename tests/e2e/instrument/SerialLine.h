@@ -8,14 +8,14 @@
 class SerialLine
 {
 public:
-    ~SerialLine()  { close(); }
+    ~SerialLine() { close(); }
 
     // Opens the line at 9600 8N1, as a CDC device starts, and gives the slave's path.
     std::string open();
     void close();
 
-    bool isOpen() const  { return master >= 0; }
-    int fd() const       { return master; }
+    bool isOpen() const { return master >= 0; }
+    int fd() const { return master; }
 
     // Reads away what the host wrote; true on a hang-up, which only comes after letGo().
     bool drain (short revents);

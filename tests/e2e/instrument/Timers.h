@@ -18,7 +18,11 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    struct Timer { Clock::time_point due; std::function<void()> action; };
+    struct Timer
+    {
+        Clock::time_point due;
+        std::function<void()> action;
+    };
 
     std::vector<Timer> timers;
 };

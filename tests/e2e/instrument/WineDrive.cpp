@@ -99,7 +99,8 @@ bool WineDrive::runHelper (const std::vector<std::string>& args)
     }
 
     int status = 0;
-    while (waitpid (pid, &status, 0) < 0 && errno == EINTR) {}
+    while (waitpid (pid, &status, 0) < 0 && errno == EINTR)
+    {}
 
     if (WIFEXITED (status) && WEXITSTATUS (status) == 0)
         return true;

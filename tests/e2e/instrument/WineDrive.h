@@ -14,7 +14,7 @@ public:
     struct Helper
     {
         std::string wine, program;
-        std::filesystem::path log;   // what the helper says
+        std::filesystem::path log; // what the helper says
     };
 
     WineDrive (const std::filesystem::path& dosdevices, char letter, std::filesystem::path folder,

@@ -22,9 +22,13 @@ namespace
     // MODE also takes the first two digits of the common rates.
     bool parseBaud (const std::string& value, DWORD& baud)
     {
-        static const struct { const char* shortForm; DWORD rate; } shortForms[] = {
-            { "11", 110 }, { "15", 150 }, { "30", 300 }, { "60", 600 }, { "12", 1200 },
-            { "24", 2400 }, { "48", 4800 }, { "96", 9600 }, { "19", 19200 } };
+        static const struct
+        {
+            const char* shortForm;
+            DWORD rate;
+        } shortForms[] = {
+            { "11", 110 }, { "15", 150 }, { "30", 300 }, { "60", 600 }, { "12", 1200 }, { "24", 2400 }, { "48", 4800 }, { "96", 9600 }, { "19", 19200 }
+        };
 
         for (const auto& s : shortForms)
             if (value == s.shortForm)
@@ -78,9 +82,9 @@ namespace
 
         if (key == "STOP")
         {
-            if (value == "1")        s.stopBits = ONESTOPBIT;
+            if (value == "1") s.stopBits = ONESTOPBIT;
             else if (value == "1.5") s.stopBits = ONE5STOPBITS;
-            else if (value == "2")   s.stopBits = TWOSTOPBITS;
+            else if (value == "2") s.stopBits = TWOSTOPBITS;
             else return false;
             return s.stop = true;
         }
@@ -92,11 +96,11 @@ namespace
     {
         switch (p)
         {
-            case ODDPARITY:   return "Odd";
-            case EVENPARITY:  return "Even";
-            case MARKPARITY:  return "Mark";
+            case ODDPARITY: return "Odd";
+            case EVENPARITY: return "Even";
+            case MARKPARITY: return "Mark";
             case SPACEPARITY: return "Space";
-            default:          return "None";
+            default: return "None";
         }
     }
 
@@ -113,7 +117,7 @@ namespace
             device.pop_back();
 
         const bool isPort = device.size() > 3 && device.compare (0, 3, "COM") == 0
-                         && device.find_first_not_of ("0123456789", 3) == std::string::npos;
+                            && device.find_first_not_of ("0123456789", 3) == std::string::npos;
         if (! isPort)
         {
             std::printf ("Illegal device name - %s\n", device.c_str());
@@ -151,10 +155,10 @@ namespace
             return 1;
         }
 
-        if (settings.baud)   dcb.BaudRate = settings.baudRate;
+        if (settings.baud) dcb.BaudRate = settings.baudRate;
         if (settings.parity) dcb.Parity = settings.parityValue;
-        if (settings.data)   dcb.ByteSize = settings.dataBits;
-        if (settings.stop)   dcb.StopBits = settings.stopBits;
+        if (settings.data) dcb.ByteSize = settings.dataBits;
+        if (settings.stop) dcb.StopBits = settings.stopBits;
         dcb.fParity = dcb.Parity != NOPARITY;
 
         if (! SetCommState (handle, &dcb))
@@ -166,7 +170,8 @@ namespace
 
         CloseHandle (handle);
 
-        const char* stop = dcb.StopBits == ONE5STOPBITS ? "1.5" : dcb.StopBits == TWOSTOPBITS ? "2" : "1";
+        const char* stop = dcb.StopBits == ONE5STOPBITS ? "1.5" : dcb.StopBits == TWOSTOPBITS ? "2"
+                                                                                              : "1";
         std::printf ("\nStatus for device %s:\n", device.c_str());
         std::printf ("%.*s\n", static_cast<int> (device.size() + 19), "------------------------------------");
         std::printf ("    Baud:            %lu\n", dcb.BaudRate);

@@ -131,7 +131,7 @@ int main (int argc, char** argv)
     {
         line ("PNPUTIL [/add-driver <...> | /delete-driver <...> | /enum-devices [/connected] | ...]");
         line ("This stand-in knows only /enum-devices [/connected].");
-        exitCode = 87;   // ERROR_INVALID_PARAMETER
+        exitCode = 87; // ERROR_INVALID_PARAMETER
     }
 
     std::fwrite (text.data(), 1, text.size(), stdout);
