@@ -5,6 +5,9 @@ cd "$(dirname "$0")/.."
 
 tools/install-deps.sh native
 
+# The project's own C++ follows the style that .clang-format states.
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
 cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build/linux
 
