@@ -4,11 +4,13 @@
 #   bench/run-benchmarks.sh [Google Benchmark options]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=tools/build-folders.sh
+source tools/build-folders.sh
 
-cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build build/linux --target rx47_benchmarks > /dev/null
+cmake -S . -B "$native_build" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake --build "$native_build" --target rx47_benchmarks > /dev/null
 
 # JUCE's GUI classes want a display even when no window opens.
 display=()
 [ -n "${DISPLAY:-}" ] || display=(xvfb-run -a)
-"${display[@]}" build/linux/bench/rx47_benchmarks "$@"
+"${display[@]}" "$native_build/bench/rx47_benchmarks" "$@"

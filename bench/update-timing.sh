@@ -6,9 +6,11 @@
 #   bench/update-timing.sh [runs]     default 3; needs tools/build-windows.sh to have run
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=tools/build-folders.sh
+source tools/build-folders.sh
 
 runs=${1:-3}
-artifacts=build/windows/test-artifacts/e2e/success
+artifacts=$windows_build/test-artifacts/e2e/success
 results=$(mktemp)
 trap 'rm -f "$results" "$results.log"' EXIT
 

@@ -3,18 +3,20 @@
 # Windows with MinGW-w64, together with the test's Windows stand-ins. Arguments go to CMake.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=tools/build-folders.sh
+source tools/build-folders.sh
 
 tools/install-deps.sh windows
-tools/build-mingw-deps.sh build/windows/deps
+tools/build-mingw-deps.sh "$windows_build/deps"
 
 # The toolchain's find mode hides the build machine's packages: JUCE's, and the header-only
 # UTF-8 library's, serve the cross build as they are.
 juce_config=$(ls /usr/lib/*/cmake/JUCE-*/JUCEConfig.cmake | head -n 1)
 utf8cpp_config=$(ls /usr/lib/*/cmake/utf8cpp/utf8cppConfig.cmake | head -n 1)
 
-cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+cmake -S . -B "$windows_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw64.cmake" \
-      -DRX47_MINGW_PREFIX="$PWD/build/windows/deps" \
+      -DRX47_MINGW_PREFIX="$PWD/$windows_build/deps" \
       -DJUCE_DIR="$(dirname "$juce_config")" \
       -Dutf8cpp_DIR="$(dirname "$utf8cpp_config")" "$@"
-cmake --build build/windows
+cmake --build "$windows_build"

@@ -16,6 +16,8 @@
 #                     and a time-stamping server)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=tools/build-folders.sh
+source tools/build-folders.sh
 repo=$PWD
 
 dist=$repo/dist work=$repo/build/release mingw_deps=""
@@ -60,8 +62,8 @@ tar -xzf "$work/$name-source.tar.gz" -C "$work"
 source=$work/$name
 
 if [ -n "$mingw_deps" ]; then
-    mkdir -p "$source/build/windows"
-    cp -a "$mingw_deps" "$source/build/windows/deps"
+    mkdir -p "$source/$windows_build"
+    cp -a "$mingw_deps" "$source/$windows_build/deps"
 fi
 
 # The native build comes first: its icon tool serves the cross build too.
@@ -74,12 +76,12 @@ quietly "$work/logs/linux.log" cmake --build "$linux"
 
 step "Windows program"
 quietly "$work/logs/windows.log" "$source/tools/build-windows.sh" "-DRX47_ICON_IMAGES=$linux/icon-images"
-exe=$source/build/windows/VorlanRX47Updater.exe
+exe=$source/$windows_build/VorlanRX47Updater.exe
 
 step "end-to-end scenarios for the user guide's pictures"
 quietly "$work/logs/e2e.log" "$source/tests/e2e/run-e2e.sh" success no-instrument no-cmd request-ignored drive-stays
 python3 "$source/tools/make-user-guide.py" "$source/docs/User-Guide.html" \
-    "$source/build/windows/test-artifacts/e2e" "$version" "$guide"
+    "$source/$windows_build/test-artifacts/e2e" "$version" "$guide"
 
 step "Debian package"
 quietly "$work/logs/cpack.log" cpack -B "$linux/package" --config "$linux/CPackConfig.cmake"

@@ -2,14 +2,16 @@
 # Installs what is missing, builds everything and runs every test. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=tools/build-folders.sh
+source tools/build-folders.sh
 
 tools/install-deps.sh native
 
 # The project's own C++ follows the style that .clang-format states.
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
-cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build/linux
+cmake -S . -B "$native_build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$native_build"
 
 # The device port lookup under libFuzzer for a bounded time; longer by hand with
 # build/fuzz/device_port_fuzz -max_total_time=600 build/fuzz/corpus tests/fuzz/seeds
@@ -24,23 +26,23 @@ if ! build/fuzz/device_port_fuzz -max_total_time=20 -print_final_stats=1 -artifa
 fi
 grep "^stat::number_of_executed_units" build/fuzz/last-run.log
 
-(cd build/linux && xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ctest --output-on-failure --no-tests=error)
+(cd "$native_build" && xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ctest --output-on-failure --no-tests=error)
 
 # The Linux program against a simulated instrument, in a private mount namespace.
 tests/e2e/run-linux-e2e.sh
 
 # The Windows build: its resources, then the program under Wine.
 tools/build-windows.sh
-exe=build/windows/VorlanRX47Updater.exe
+exe=$windows_build/VorlanRX47Updater.exe
 python3 tests/windows/check-resources.py "$exe" resources/VorlanRX47Updater.manifest
 python3 tests/windows/check-resources-test.py "$exe" resources/VorlanRX47Updater.manifest
-tests/windows/smoke-test.sh "$exe" build/linux/tests/send_close_request build/windows/test-artifacts/smoke
-tests/windows/drive-lookup-test.sh build/windows/tests/windows/drive_lookup_probe.exe \
-    build/windows/tests/e2e/wine-drive.exe build/windows/test-artifacts/drive-lookup
+tests/windows/smoke-test.sh "$exe" "$native_build/tests/send_close_request" "$windows_build/test-artifacts/smoke"
+tests/windows/drive-lookup-test.sh "$windows_build/tests/windows/drive_lookup_probe.exe" \
+    "$windows_build/tests/e2e/wine-drive.exe" "$windows_build/test-artifacts/drive-lookup"
 
 # The Windows program against a simulated instrument, scenario by scenario.
 tests/e2e/check-pieces.sh
 tests/e2e/run-e2e.sh
 
 # The release, made twice and compared byte for byte; its packages checked, its program signed.
-tests/release/release-test.sh build/linux/tests/send_close_request
+tests/release/release-test.sh "$native_build/tests/send_close_request"

@@ -6,12 +6,14 @@
 # step in build/windows/test-artifacts/e2e/success/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=tools/build-folders.sh
+source tools/build-folders.sh
 
 tools/build-windows.sh > /dev/null
 
 if [ -z "${DISPLAY:-}" ]; then
     tests/e2e/run-e2e.sh success
-    echo "Screenshots of each step: build/windows/test-artifacts/e2e/success/"
+    echo "Screenshots of each step: $windows_build/test-artifacts/e2e/success/"
     exit 0
 fi
 
@@ -27,7 +29,7 @@ export RX47_E2E_STATE="$work/instrument/state" RX47_E2E_CALL_LOG="$work/calls.lo
 e2e_sim_start none "$work/instrument"
 
 echo "A simulated VORLAN RX47 is connected on COM5. Press START in the updater's window."
-"$WINE" build/windows/VorlanRX47Updater.exe || true
+"$WINE" "$windows_build/VorlanRX47Updater.exe" || true
 
 echo "What the instrument saw:"
 cat "$work/instrument/events.log"

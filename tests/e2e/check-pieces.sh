@@ -7,7 +7,7 @@ set -euo pipefail
 # shellcheck source=tests/e2e/e2e-lib.sh
 source "$(dirname "$0")/e2e-lib.sh"
 
-artifacts="$e2e_root/build/windows/test-artifacts/e2e/pieces"
+artifacts="$e2e_root/$windows_build/test-artifacts/e2e/pieces"
 work=$(mktemp -d /tmp/rx47-pieces.XXXXXX)
 
 finish() {

@@ -4,8 +4,10 @@
 # simulated instrument. Source it; the caller owns the EXIT trap and calls e2e_cleanup from it.
 
 e2e_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# shellcheck source=tools/build-folders.sh
+source "$e2e_root/tools/build-folders.sh"
 e2e_reference="$e2e_root/resources/VorlanRX47.uf2"
-e2e_sim="$e2e_root/build/linux/tests/e2e/simulated-instrument"
+e2e_sim="$e2e_root/$native_build/tests/e2e/simulated-instrument"
 
 e2e_sim_pid=""
 e2e_log() { printf '%s %s\n' "$(date +%T.%3N)" "$*"; }
@@ -36,7 +38,7 @@ e2e_step() {
 # (tools/build-windows.sh); the native one is configured here if need be, and only the
 # simulated instrument is built, which takes seconds without JUCE.
 e2e_build_pieces() {
-    local linux="$e2e_root/build/linux" windows="$e2e_root/build/windows"
+    local linux="$e2e_root/$native_build" windows="$e2e_root/$windows_build"
     [ -f "$windows/build.ninja" ] || e2e_die "no Windows build: run tools/build-windows.sh"
     mkdir -p "$linux"
     [ -f "$linux/build.ninja" ] \

@@ -13,8 +13,8 @@ source "$(dirname "$0")/e2e-lib.sh"
 source "$(dirname "$0")/screen-lib.sh"
 
 screen_title='VorlanRX47Updater Version 1.0.1'
-artifacts="$e2e_root/build/windows/test-artifacts/e2e"
-built_exe="$e2e_root/build/windows/VorlanRX47Updater.exe"
+artifacts="$e2e_root/$windows_build/test-artifacts/e2e"
+built_exe="$e2e_root/$windows_build/VorlanRX47Updater.exe"
 
 # Each round restarts the instrument in the given behaviour unless it already shows it, presses
 # START and expects the notice. "prepare" names the scenario's functions below: prepare_<it>

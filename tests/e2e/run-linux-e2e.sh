@@ -16,9 +16,9 @@ source "$(dirname "$0")/screen-lib.sh"
 
 screen_title='VorlanRX47Updater Version 1.0.1'
 # Beside the Wine run's artifacts.
-artifacts="$e2e_root/build/windows/test-artifacts/e2e/linux"
-program="$e2e_root/build/linux/VorlanRX47Updater"
-screen_close_request="$e2e_root/build/linux/tests/send_close_request"
+artifacts="$e2e_root/$windows_build/test-artifacts/e2e/linux"
+program="$e2e_root/$native_build/VorlanRX47Updater"
+screen_close_request="$e2e_root/$native_build/tests/send_close_request"
 desktop_drive=/media/root/RPI-RP2
 
 # Each round restarts the instrument in the given behaviour unless it already shows it, presses
@@ -49,7 +49,7 @@ if [ "${1:-}" != --inside ]; then
         command -v "$tool" > /dev/null || e2e_die "$tool is missing"
     done
     e2e_log "building the pieces"
-    linux="$e2e_root/build/linux"
+    linux="$e2e_root/$native_build"
     mkdir -p "$linux"
     [ -f "$linux/build.ninja" ] \
         || e2e_step "$linux/configure.log" cmake -S "$e2e_root" -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release

@@ -8,10 +8,12 @@
 # Needs an X display for the window tests: the caller's DISPLAY, or a private Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+# shellcheck source=tools/build-folders.sh
+source tools/build-folders.sh
 repo=$PWD
 
 sendCloseRequest=$(realpath "$1")
-deps=$repo/build/windows/deps
+deps=$repo/$windows_build/deps
 first=$repo/build/release-test/first
 second=$(mktemp -d /tmp/rx47-release.XXXXXX)
 secrets=$(mktemp -d /tmp/rx47-signing.XXXXXX)
@@ -40,7 +42,7 @@ echo "release checks"
 for file in "$zip" "$deb" "$tarball" SHA256SUMS; do
     e2e_check "$file is the same in both releases" cmp "$dist/$file" "$second/dist/$file"
 done
-exe_built() { echo "$1/work/$name/build/windows/VorlanRX47Updater.exe"; }
+exe_built() { echo "$1/work/$name/$windows_build/VorlanRX47Updater.exe"; }
 e2e_check "so is the Windows program" cmp "$(exe_built "$first")" "$(exe_built "$second/another")"
 (cd "$dist" && sha256sum -- *) | sed 's/^/          /'
 

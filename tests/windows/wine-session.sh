@@ -14,6 +14,8 @@ export WINE WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
 wine_session_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# shellcheck source=tools/build-folders.sh
+source "$wine_session_root/tools/build-folders.sh"
 wine_session_server=no
 wine_session_xvfb=""
 
@@ -33,7 +35,7 @@ wine_session_start() {
     fi
 
     # Making a prefix takes about 10 s and copying a made one about 1 s: one template per build.
-    local template=$wine_session_root/build/windows/wine-template
+    local template=$wine_session_root/$windows_build/wine-template
     if [ ! -f "$template/system.reg" ]; then
         rm -rf "$template"
         WINEPREFIX=$template "$WINE" wineboot -i > "$work/wineboot.log" 2>&1 \
