@@ -14,6 +14,8 @@
 #   --cert, --key     sign the Windows program with this certificate and key; also taken from
 #                     RX47_SIGN_CERT and RX47_SIGN_KEY (see tools/sign-exe.sh for the password
 #                     and a time-stamping server)
+# RX47_MAKER_WEB_ADDRESS in the environment: the maker's web address (a host name) for the
+# updater's link, instead of the default that leads to no real site.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=tools/build-folders.sh
@@ -66,16 +68,19 @@ if [ -n "$mingw_deps" ]; then
     cp -a "$mingw_deps" "$source/$windows_build/deps"
 fi
 
+settings=()
+[ -n "${RX47_MAKER_WEB_ADDRESS:-}" ] && settings+=("-DRX47_MAKER_WEB_ADDRESS=$RX47_MAKER_WEB_ADDRESS")
+
 # The native build comes first: its icon tool serves the cross build too.
 step "Linux program"
 linux=$work/linux
 guide=$work/User-Guide.html
 quietly "$work/logs/linux.log" cmake -S "$source" -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DBUILD_TESTING=OFF "-DRX47_USER_GUIDE=$guide"
+    -DBUILD_TESTING=OFF "-DRX47_USER_GUIDE=$guide" "${settings[@]}"
 quietly "$work/logs/linux.log" cmake --build "$linux"
 
 step "Windows program"
-quietly "$work/logs/windows.log" "$source/tools/build-windows.sh" "-DRX47_ICON_IMAGES=$linux/icon-images"
+quietly "$work/logs/windows.log" "$source/tools/build-windows.sh" "-DRX47_ICON_IMAGES=$linux/icon-images" "${settings[@]}"
 exe=$source/$windows_build/VorlanRX47Updater.exe
 
 step "end-to-end scenarios for the user guide's pictures"
@@ -90,7 +95,9 @@ step "Windows zip"
 zipped=$work/zip/$name
 mkdir -p "$zipped"
 if [ -n "${RX47_SIGN_CERT:-}" ] || [ -n "${RX47_SIGN_KEY:-}" ]; then
-    "$source/tools/sign-exe.sh" "$exe" "$zipped/VorlanRX47Updater.exe"
+    # The signature names the page that the program's link opens.
+    RX47_SIGN_INFO_URL="https://$(sed -n 's/^RX47_MAKER_WEB_ADDRESS:STRING=//p' "$linux/CMakeCache.txt")/" \
+        "$source/tools/sign-exe.sh" "$exe" "$zipped/VorlanRX47Updater.exe"
     echo "The Windows program is signed."
 else
     cp "$exe" "$zipped/VorlanRX47Updater.exe"

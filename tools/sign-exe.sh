@@ -8,6 +8,7 @@
 #   RX47_SIGN_PASSWORD_FILE   a file holding the key's password, if it has one
 #   RX47_SIGN_TIMESTAMP_URL   an RFC 3161 time-stamping server, so that the signature stays
 #                             valid after the certificate expires
+#   RX47_SIGN_INFO_URL        the publisher's web page that the signature names
 # Nothing secret is printed: osslsigncode's output goes to a log that is shown only when it fails
 # and that holds no key material.
 set -euo pipefail
@@ -16,8 +17,8 @@ in=$1 out=$2
 : "${RX47_SIGN_CERT:?the certificate (RX47_SIGN_CERT) is missing}"
 : "${RX47_SIGN_KEY:?the private key (RX47_SIGN_KEY) is missing}"
 
-options=(-certs "$RX47_SIGN_CERT" -key "$RX47_SIGN_KEY" -h sha256
-         -n VorlanRX47Updater -i "https://ardentwave.example/")
+options=(-certs "$RX47_SIGN_CERT" -key "$RX47_SIGN_KEY" -h sha256 -n VorlanRX47Updater)
+[ -n "${RX47_SIGN_INFO_URL:-}" ] && options+=(-i "$RX47_SIGN_INFO_URL")
 [ -n "${RX47_SIGN_PASSWORD_FILE:-}" ] && options+=(-readpass "$RX47_SIGN_PASSWORD_FILE")
 [ -n "${RX47_SIGN_TIMESTAMP_URL:-}" ] && options+=(-ts "$RX47_SIGN_TIMESTAMP_URL")
 
