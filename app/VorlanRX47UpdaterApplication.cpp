@@ -8,7 +8,7 @@ bool VorlanRX47UpdaterApplication::moreThanOneInstanceAllowed() { return false; 
 
 void VorlanRX47UpdaterApplication::initialise (const juce::String&)
 {
-    mainWindow = std::make_unique<MainWindow> (getApplicationName() + " Version " + getApplicationVersion());
+    mainWindow = std::make_unique<MainWindow> (getApplicationName() + " Version " + getApplicationVersion(), environment);
 
     if (WineRepaintPump::isNeeded())
         wineRepaintPump = std::make_unique<WineRepaintPump>();
@@ -30,13 +30,13 @@ void VorlanRX47UpdaterApplication::systemRequestedQuit()
     quit();
 }
 
-VorlanRX47UpdaterApplication::MainWindow::MainWindow (juce::String name)
+VorlanRX47UpdaterApplication::MainWindow::MainWindow (juce::String name, UpdateEnvironment& environment)
     : DocumentWindow (name,
                       juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                       DocumentWindow::allButtons)
 {
     setUsingNativeTitleBar (true);
-    setContentOwned (new MainComponent(), true);
+    setContentOwned (new MainComponent (environment), true);
     centreWithSize (getWidth(), getHeight());
     setVisible (true);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "WineRepaintPump.h"
+#include "platform/SystemEnvironment.h"
+#include "platform/WineRepaintPump.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -23,7 +24,7 @@ public:
     class MainWindow : public juce::DocumentWindow
     {
     public:
-        explicit MainWindow (juce::String name);
+        MainWindow (juce::String name, UpdateEnvironment& environment);
         ~MainWindow() override = default;
 
         void closeButtonPressed() override;
@@ -33,6 +34,7 @@ public:
     };
 
 private:
+    SystemEnvironment environment;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<WineRepaintPump> wineRepaintPump;
 };

@@ -17,8 +17,8 @@ function(rx47_delay_load target)
         add_custom_command(OUTPUT "${delay_lib}"
             COMMAND "${CMAKE_COMMAND}" -DNM=${RX47_NM} -DDLLTOOL=${RX47_DLLTOOL} -DDLL=${dll}
                     "-DIMPORT_LIBRARY=${import_${dll}}" "-DOUTPUT=${delay_lib}"
-                    -P "${PROJECT_SOURCE_DIR}/cmake/MakeDelayLib.cmake"
-            DEPENDS "${import_${dll}}" "${PROJECT_SOURCE_DIR}/cmake/MakeDelayLib.cmake"
+                    -P "${PROJECT_SOURCE_DIR}/cmake/scripts/MakeDelayLib.cmake"
+            DEPENDS "${import_${dll}}" "${PROJECT_SOURCE_DIR}/cmake/scripts/MakeDelayLib.cmake"
             COMMENT "Making the delay-load import library of ${dll}.dll"
             VERBATIM)
         list(APPEND delay_libs "${delay_lib}")

@@ -17,9 +17,9 @@ function(rx47_add_embedded_data target)
 
     add_custom_command(OUTPUT "${checked}"
         COMMAND "${CMAKE_COMMAND}" "-DUF2_FILE=${ARG_FIRMWARE}" "-DUF2_CHECK_TOOL=${RX47_UF2_CHECK}"
-                -P "${PROJECT_SOURCE_DIR}/cmake/CheckUf2.cmake"
+                -P "${PROJECT_SOURCE_DIR}/cmake/scripts/CheckUf2.cmake"
         COMMAND "${CMAKE_COMMAND}" -E touch "${checked}"
-        DEPENDS "${ARG_FIRMWARE}" "${PROJECT_SOURCE_DIR}/cmake/CheckUf2.cmake" ${RX47_UF2_CHECK_DEPENDS}
+        DEPENDS "${ARG_FIRMWARE}" "${PROJECT_SOURCE_DIR}/cmake/scripts/CheckUf2.cmake" ${RX47_UF2_CHECK_DEPENDS}
         COMMENT "Checking the firmware image"
         VERBATIM)
 

@@ -8,18 +8,15 @@ set(packaging "${PROJECT_SOURCE_DIR}/packaging")
 set(staged "${CMAKE_BINARY_DIR}/packaging")
 set(icon_sizes 16 24 32 48 64 128 256)
 
-# The icon tool of the Windows build, built here against the program's own JUCE library.
-add_executable(rx47_icon_images "${PROJECT_SOURCE_DIR}/tools/icon-images/IconImages.cpp")
-set_target_properties(rx47_icon_images PROPERTIES OUTPUT_NAME icon-images)
-target_link_libraries(rx47_icon_images PRIVATE rx47_juce)
-rx47_enable_warnings(rx47_icon_images)
+include(BuildMachineTool)
+rx47_add_build_machine_tool(icon-images icon-images icon_tool icon_tool_depends)
 
 set(icon_picture "${PROJECT_SOURCE_DIR}/resources/RX47_icon.png")
 list(TRANSFORM icon_sizes PREPEND "${staged}/icons/icon-" OUTPUT_VARIABLE icons)
 list(TRANSFORM icons APPEND ".png")
 add_custom_command(OUTPUT ${icons}
-    COMMAND rx47_icon_images "${icon_picture}" "${staged}/icons" ${icon_sizes}
-    DEPENDS rx47_icon_images "${icon_picture}"
+    COMMAND "${icon_tool}" "${icon_picture}" "${staged}/icons" ${icon_sizes}
+    DEPENDS ${icon_tool_depends} "${icon_picture}"
     COMMENT "Making the desktop icons from RX47_icon.png"
     VERBATIM)
 

@@ -2,6 +2,7 @@
 
 #include "EmbeddedData.h"
 #include "support/FindWidget.h"
+#include "support/ScriptedInstrument.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,8 @@ namespace
     class Screen : public testing::Test
     {
     protected:
-        MainComponent screen;
+        ScriptedInstrument instrument { {} };
+        MainComponent screen { instrument };
         Widgets widgets { screen };
     };
 

@@ -1,5 +1,5 @@
-#include "update/InstrumentInterface.h"
-#include "update/SystemPrograms.h"
+#include "platform/DeviceCommandsRequest.h"
+#include "platform/SystemPrograms.h"
 
 #include "support/RowName.h"
 
@@ -24,17 +24,17 @@ namespace
     }
 
     const juce::String system32 = "C:\\Windows\\system32";
-    const juce::String modeCom5 = juce::String (instrument::modeCommandStart) + "COM5" + instrument::modeCommandEnd;
+    const juce::String modeCom5 = juce::String (deviceCommands::modeStart) + "COM5" + deviceCommands::modeEnd;
 
     // clang-format off
     INSTANTIATE_TEST_SUITE_P (Lines, SystemProgramLine, testing::Values (
-        Line { "device listing", instrument::listingCommand, system32,
+        Line { "device listing", deviceCommands::listing, system32,
                "C:\\Windows\\system32\\pnputil.exe /enum-devices /connected" },
         Line { "mode command", modeCom5, system32,
                "C:\\Windows\\system32\\cmd.exe /C C:\\Windows\\system32\\mode.com COM5: Baud=1200 Parity=N Data=8 Stop=1" },
-        Line { "mode command without a port", juce::String (instrument::modeCommandStart) + instrument::modeCommandEnd, system32,
+        Line { "mode command without a port", juce::String (deviceCommands::modeStart) + deviceCommands::modeEnd, system32,
                "C:\\Windows\\system32\\cmd.exe /C C:\\Windows\\system32\\mode.com : Baud=1200 Parity=N Data=8 Stop=1" },
-        Line { "folder given with a trailing separator", instrument::listingCommand, "C:\\WINDOWS\\System32\\",
+        Line { "folder given with a trailing separator", deviceCommands::listing, "C:\\WINDOWS\\System32\\",
                "C:\\WINDOWS\\System32\\pnputil.exe /enum-devices /connected" },
         Line { "folder with a space: quoted, and cmd.exe's outer quotes added", modeCom5, "D:\\Win 10\\system32",
                "\"D:\\Win 10\\system32\\cmd.exe\" /C \"\"D:\\Win 10\\system32\\mode.com\" COM5: Baud=1200 Parity=N Data=8 Stop=1\"" },

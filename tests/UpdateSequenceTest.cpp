@@ -205,16 +205,16 @@ namespace
     // clang-format off
     INSTANTIATE_TEST_SUITE_P (SerialPort, UpdateRun, testing::Values (
         Run { "success through the serial port",
-              [] (InstrumentScript& s) { s.bootRequest = UpdateEnvironment::BootRequest::serialPort; },
+              [] (InstrumentScript& s) { s.way = InstrumentScript::Way::serialPort; },
               join ({ "lookup", "find port", "pause 500", "open /dev/ttyACM0", "pause 500", "lookup", fetchImage, "look", waitedOnce, "look",
                       "notice COMPLETED", "quit" }),
               "COMPLETED", updated, false, "Update completed.", OnDrive::image },
         Run { "no instrument port",
-              [] (InstrumentScript& s) { s.bootRequest = UpdateEnvironment::BootRequest::serialPort; s.serialPort = {}; },
+              [] (InstrumentScript& s) { s.way = InstrumentScript::Way::serialPort; s.serialPort = {}; },
               join ({ "lookup", "find port", "notice ERROR (1)" }),
               "ERROR (1)", deviceNotFound, true, firstStatus, OnDrive::nothing },
         Run { "port cannot be opened",
-              [] (InstrumentScript& s) { s.bootRequest = UpdateEnvironment::BootRequest::serialPort; s.portOpens = false; },
+              [] (InstrumentScript& s) { s.way = InstrumentScript::Way::serialPort; s.portOpens = false; },
               join ({ "lookup", "find port", "pause 500", "open /dev/ttyACM0", "notice ERROR (2)" }),
               "ERROR (2)", noBootMode, true, firstStatus, OnDrive::nothing }),
         rowNameFrom (&Run::what));

@@ -31,8 +31,10 @@ grep "^stat::number_of_executed_units" build/fuzz/last-run.log
 # The Linux program against a simulated instrument, in a private mount namespace.
 tests/e2e/run-linux-e2e.sh
 
-# The Windows build: its resources, then the program under Wine.
+# The Windows build: its unit tests and resources, then the program under Wine.
 tools/build-windows.sh
+tests/windows/unit-tests.sh "$windows_build/tests/windows/rx47_windows_tests.exe" \
+    "$windows_build/tests/e2e/wine-drive.exe" "$windows_build/test-artifacts/unit-tests"
 exe=$windows_build/VorlanRX47Updater.exe
 python3 tests/windows/check-resources.py "$exe" resources/VorlanRX47Updater.manifest
 python3 tests/windows/check-resources-test.py "$exe" resources/VorlanRX47Updater.manifest

@@ -17,8 +17,8 @@ if [ -z "${DISPLAY:-}" ]; then
     exit 0
 fi
 
-# shellcheck source=tests/e2e/e2e-lib.sh
-source tests/e2e/e2e-lib.sh
+# shellcheck source=tests/lib/e2e-lib.sh
+source tests/lib/e2e-lib.sh
 work=$(mktemp -d /tmp/rx47-try.XXXXXX)
 trap 'e2e_cleanup; rm -rf "$work"' EXIT
 

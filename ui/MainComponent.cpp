@@ -1,7 +1,6 @@
 #include "MainComponent.h"
 
 #include "EmbeddedData.h"
-#include "update/SystemEnvironment.h"
 
 namespace
 {
@@ -14,8 +13,6 @@ namespace
 
     const char* const firstStatusText = "Make sure the device is connected then press Start button.";
 }
-
-MainComponent::MainComponent() : MainComponent (getSystemEnvironment()) {}
 
 MainComponent::MainComponent (UpdateEnvironment& environmentToUse)
     : environment (environmentToUse)

@@ -9,7 +9,6 @@ class UpdateEnvironment;
 class MainComponent : public juce::Component
 {
 public:
-    MainComponent();
     explicit MainComponent (UpdateEnvironment& environmentToUse);
     ~MainComponent() override;
 
@@ -31,13 +30,11 @@ private:
     std::unique_ptr<juce::Label> statusLabel;
     juce::HyperlinkButton websiteLink;
     int32_t waitCount = 0;
-    std::unique_ptr<juce::ChildProcess> childProcess;
 
-    // Where the update reaches the world; the system's own unless a test supplies one.
+    // Where the update reaches the world: the application's, or a test's.
     UpdateEnvironment& environment;
 
-    bool requestBootModeThroughCommands();
-    bool requestBootModeThroughSerialPort();
+    bool requestBootMode();
     void showNotice (const juce::String& title, const juce::String& message);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

@@ -1,12 +1,10 @@
 #include "BootDriveLookup.h"
 
 #include "InstrumentInterface.h"
-#include "QuietDriveQueries.h"
 
 BootDrive findBootDrive (const juce::Array<juce::File>& driveRoots)
 {
     BootDrive drive;
-    const QuietDriveQueries quiet;
 
     for (const auto& root : driveRoots)
     {
@@ -31,9 +29,5 @@ BootDrive findBootDrive (const juce::Array<juce::File>& driveRoots)
 
 bool isExistingDirectory (const juce::File& path)
 {
-    if (path.getFullPathName().isEmpty())
-        return false;
-
-    const QuietDriveQueries quiet;
-    return path.exists() && path.isDirectory();
+    return path.getFullPathName().isNotEmpty() && path.exists() && path.isDirectory();
 }

@@ -13,15 +13,6 @@ namespace instrument
     inline constexpr const char* usbVendorId = "16d0";           // as sysfs writes it
     inline constexpr const char* usbProductId = "13a1";
 
-    // Windows lists the connected devices and opens the port at 1200 baud with these commands.
-    inline constexpr const char* listingCommand = "pnputil /enum-devices /connected";
-    inline constexpr const char* modeCommandStart = "cmd.exe /C Mode ";
-    inline constexpr const char* modeCommandEnd = ": Baud=1200 Parity=N Data=8 Stop=1";
-
-    // Either command ends within a second or two; one still running after this long hangs on a
-    // wedged driver and is ended.
-    inline constexpr int commandTimeLimitMs = 30000;
-
     // Opening the port at this speed makes the instrument restart into its UF2 bootloader.
     inline constexpr int bootRequestBaudRate = 1200;
 
@@ -33,9 +24,9 @@ namespace instrument
     // The image is written into the drive's root under this name.
     inline constexpr const char* firmwareFileName = "VorlanRX47.uf2";
 
-    // Timing: a pause after each command, then up to five lookups one second apart for the
+    // Timing: a pause after each step of the boot request, then up to five lookups one second apart for the
     // drive to appear, and again for it to go once it has the image.
-    inline constexpr int pauseAfterCommandMs = 500;
+    inline constexpr int pauseAfterBootStepMs = 500;
     inline constexpr int pauseBetweenLooksMs = 1000;
     inline constexpr int lookLimit = 5;
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "BootModeRequest.h"
+
 #include <juce_core/juce_core.h>
 
-#include <optional>
-
-// Everything the update sequence needs from the world outside the screen. The system's own
-// implementation is the default; tests put a scripted instrument with a virtual clock here.
+// Everything the update sequence needs from the world outside the screen. The application gives
+// the system's own; tests put a scripted instrument with a virtual clock here.
 class UpdateEnvironment
 {
 public:
@@ -16,6 +16,9 @@ public:
 
     // Whether a drive root found earlier is still there; polled while the instrument takes the image.
     virtual bool driveExists (const juce::File& root) = 0;
+
+    // The way this system asks the instrument into its bootloader.
+    virtual BootModeRequest& getBootModeRequest() = 0;
 
     // Blocks the calling thread.
     virtual void pause (int milliseconds) = 0;
@@ -28,24 +31,4 @@ public:
 
     // Asks the application to quit once the update has returned to the message loop.
     virtual void requestQuit() = 0;
-
-    // Windows reaches the instrument through its device listing and mode commands; other
-    // systems find the serial port and open it at 1200 baud themselves.
-    enum class BootRequest
-    {
-        deviceCommands,
-        serialPort
-    };
-    virtual BootRequest getBootRequest() const = 0;
-
-    // With BootRequest::deviceCommands: starts the command line on the given process with only
-    // its standard output captured, and reads all of that output, waiting for the end. A command
-    // still running after the time limit is ended, with what it started, and gives nothing.
-    virtual bool startCommand (juce::ChildProcess& process, const juce::String& commandLine) = 0;
-    virtual std::optional<juce::String> readAllOutput (juce::ChildProcess& process, int timeLimitMs) = 0;
-
-    // With BootRequest::serialPort: the instrument's serial port (empty when it is not
-    // connected), and opening it at 1200 baud, 8 data bits, no parity, one stop bit.
-    virtual juce::String findInstrumentPort() = 0;
-    virtual bool openPortAt1200Baud (const juce::String& port) = 0;
 };

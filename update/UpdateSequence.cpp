@@ -5,7 +5,6 @@
 #include "ui/MainComponent.h"
 
 #include "BootDriveLookup.h"
-#include "DevicePortLookup.h"
 #include "InstrumentInterface.h"
 #include "UpdateEnvironment.h"
 
@@ -27,15 +26,6 @@ namespace
         return "Device not found!\n\n" + connectInstrumentMessage();
     }
 
-    // The port name goes into a cmd.exe command line but comes from a listing the program does
-    // not control, so only a plain COM port name may pass.
-    bool isPlainComPortName (const juce::String& port)
-    {
-        return port.length() > 3
-               && port.startsWithIgnoreCase ("COM")
-               && port.substring (3).containsOnly ("0123456789");
-    }
-
     juce::String resourceNameFor (const juce::String& fileName)
     {
         return fileName.replace (".", "_").replace ("-", "");
@@ -47,70 +37,27 @@ void MainComponent::showNotice (const juce::String& title, const juce::String& m
     environment.showNotice (title, message);
 }
 
-bool MainComponent::requestBootModeThroughCommands()
+bool MainComponent::requestBootMode()
 {
-    juce::String port;
+    auto& request = environment.getBootModeRequest();
+    const auto port = request.findPort();
 
-    childProcess = std::make_unique<juce::ChildProcess>();
-
-    // A listing that cannot be started is not an error of its own: the mode command still runs.
-    if (environment.startCommand (*childProcess, instrument::listingCommand))
-    {
-        // A listing that never ends is ended at the limit and, like one without the instrument,
-        // yields no port.
-        if (const auto listing = environment.readAllOutput (*childProcess, instrument::commandTimeLimitMs))
-            port = findDevicePort (*listing, instrument::deviceId);
-
-        if (port.isEmpty() || ! isPlainComPortName (port))
-        {
-            showNotice ("ERROR (1)", deviceNotFoundMessage());
-            return false;
-        }
-
-        environment.pause (instrument::pauseAfterCommandMs);
-    }
-
-    const auto commandLine = instrument::modeCommandStart + port + instrument::modeCommandEnd;
-
-    childProcess = std::make_unique<juce::ChildProcess>();
-
-    if (! environment.startCommand (*childProcess, commandLine))
-    {
-        showNotice ("ERROR (2)", noBootModeMessage);
-        return false;
-    }
-
-    // Waits for the command to end; what it says does not matter, but a command that had to be
-    // ended at the limit cannot have opened the port.
-    if (! environment.readAllOutput (*childProcess, instrument::commandTimeLimitMs))
-    {
-        showNotice ("ERROR (2)", noBootModeMessage);
-        return false;
-    }
-
-    environment.pause (instrument::pauseAfterCommandMs);
-    return true;
-}
-
-bool MainComponent::requestBootModeThroughSerialPort()
-{
-    const auto port = environment.findInstrumentPort();
-
-    if (port.isEmpty())
+    if (! port.has_value())
     {
         showNotice ("ERROR (1)", deviceNotFoundMessage());
         return false;
     }
 
-    environment.pause (instrument::pauseAfterCommandMs);
+    if (port->isNotEmpty())
+        environment.pause (instrument::pauseAfterBootStepMs);
 
-    if (! environment.openPortAt1200Baud (port))
+    if (! request.askForBootloader (*port))
     {
         showNotice ("ERROR (2)", noBootModeMessage);
         return false;
     }
 
-    environment.pause (instrument::pauseAfterCommandMs);
+    environment.pause (instrument::pauseAfterBootStepMs);
     return true;
 }
 
@@ -120,10 +67,7 @@ void MainComponent::runUpdate()
 
     if (! isExistingDirectory (bootDrive.root))
     {
-        const bool requested = environment.getBootRequest() == UpdateEnvironment::BootRequest::deviceCommands
-                                   ? requestBootModeThroughCommands()
-                                   : requestBootModeThroughSerialPort();
-        if (! requested)
+        if (! requestBootMode())
             return;
 
         startButton->setEnabled (false);

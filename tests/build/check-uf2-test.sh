@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Feeds cmake/CheckUf2.cmake the real firmware file and damaged copies of it.
+# Feeds cmake/scripts/CheckUf2.cmake the real firmware file and damaged copies of it.
 # Each damaged copy must be refused for the right reason; the good file must
 # pass. Usage: tests/build/check-uf2-test.sh [UF2]
 
@@ -7,7 +7,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
-check="$root/cmake/CheckUf2.cmake"
+check="$root/cmake/scripts/CheckUf2.cmake"
 good=${1:-"$root/resources/VorlanRX47.uf2"}
 
 work=$(mktemp -d)

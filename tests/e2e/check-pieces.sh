@@ -4,8 +4,8 @@
 # in every one of its behaviours. Logs go to build/windows/test-artifacts/e2e/pieces/.
 # Exits non-zero when any check fails.
 set -euo pipefail
-# shellcheck source=tests/e2e/e2e-lib.sh
-source "$(dirname "$0")/e2e-lib.sh"
+# shellcheck source=tests/lib/e2e-lib.sh
+source "$(dirname "$0")/../lib/e2e-lib.sh"
 
 artifacts="$e2e_root/$windows_build/test-artifacts/e2e/pieces"
 work=$(mktemp -d /tmp/rx47-pieces.XXXXXX)

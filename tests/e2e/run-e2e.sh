@@ -7,10 +7,10 @@
 #   tests/e2e/run-e2e.sh [scenario...]    all scenarios, or only those named
 # Exits non-zero when any scenario fails.
 set -euo pipefail
-# shellcheck source=tests/e2e/e2e-lib.sh
-source "$(dirname "$0")/e2e-lib.sh"
-# shellcheck source=tests/e2e/screen-lib.sh
-source "$(dirname "$0")/screen-lib.sh"
+# shellcheck source=tests/lib/e2e-lib.sh
+source "$(dirname "$0")/../lib/e2e-lib.sh"
+# shellcheck source=tests/lib/screen-lib.sh
+source "$(dirname "$0")/../lib/screen-lib.sh"
 
 screen_title='VorlanRX47Updater Version 1.0.1'
 artifacts="$e2e_root/$windows_build/test-artifacts/e2e"

@@ -21,8 +21,8 @@ trap 'rm -rf "$second" "$secrets"' EXIT
 trap 'exit 130' INT TERM HUP
 
 # e2e_check and its count of failures, shared with the end-to-end scripts.
-# shellcheck source=tests/e2e/e2e-lib.sh
-source tests/e2e/e2e-lib.sh
+# shellcheck source=tests/lib/e2e-lib.sh
+source tests/lib/e2e-lib.sh
 fails() { ! "$@" > /dev/null 2>&1; }
 trim() { sed 's/^ *//; s/ *$//' <<< "$1"; }
 

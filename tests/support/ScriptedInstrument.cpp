@@ -126,7 +126,15 @@ void ScriptedInstrument::requestQuit()
     calls.add ("quit");
 }
 
-bool ScriptedInstrument::startCommand (juce::ChildProcess& process, const juce::String& commandLine)
+BootModeRequest& ScriptedInstrument::getBootModeRequest()
+{
+    if (script.way == InstrumentScript::Way::deviceCommands)
+        return deviceCommandsRequest;
+
+    return *this;
+}
+
+bool ScriptedInstrument::start (juce::ChildProcess& process, const juce::String& commandLine)
 {
     calls.add ("start " + commandLine);
 
@@ -171,13 +179,17 @@ std::optional<juce::String> ScriptedInstrument::readAllOutput (juce::ChildProces
     return isListing ? script.listing : juce::String();
 }
 
-juce::String ScriptedInstrument::findInstrumentPort()
+std::optional<juce::String> ScriptedInstrument::findPort()
 {
     calls.add ("find port");
+
+    if (script.serialPort.isEmpty())
+        return std::nullopt;
+
     return script.serialPort;
 }
 
-bool ScriptedInstrument::openPortAt1200Baud (const juce::String& port)
+bool ScriptedInstrument::askForBootloader (const juce::String& port)
 {
     calls.add ("open " + port);
 

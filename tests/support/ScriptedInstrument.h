@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CommandRunner.h"
+#include "platform/DeviceCommandsRequest.h"
 #include "update/UpdateEnvironment.h"
 
 #include "TemporaryFolder.h"
@@ -9,7 +11,13 @@
 // What the scripted instrument and the machine around it do during one update.
 struct InstrumentScript
 {
-    UpdateEnvironment::BootRequest bootRequest = UpdateEnvironment::BootRequest::deviceCommands;
+    // How the system asks the instrument into its bootloader.
+    enum class Way
+    {
+        deviceCommands,
+        serialPort
+    };
+    Way way = Way::deviceCommands;
 
     // Windows: the listing and mode commands.
     bool listingStarts = true;
@@ -18,7 +26,7 @@ struct InstrumentScript
     bool modeStarts = true;
     int modeRunsMs = 0;
 
-    // Other systems: the serial port found and opened directly.
+    // Other systems: the serial port found and opened directly; empty when none is found.
     juce::String serialPort = "/dev/ttyACM0";
     bool portOpens = true;
 
@@ -34,8 +42,11 @@ struct InstrumentScript
 };
 
 // A scripted instrument with a virtual clock: it answers the update's calls at once, logs them
-// in order, and mounts and removes a boot drive made of temporary folders.
-class ScriptedInstrument final : public UpdateEnvironment
+// in order, and mounts and removes a boot drive made of temporary folders. It runs Windows'
+// device commands, which the system's own request sends, and is itself the serial port way.
+class ScriptedInstrument final : public UpdateEnvironment,
+                                 private CommandRunner,
+                                 private BootModeRequest
 {
 public:
     explicit ScriptedInstrument (InstrumentScript scriptToRun);
@@ -66,14 +77,16 @@ public:
     void showNotice (const juce::String& title, const juce::String& message) override;
     const char* getNamedResource (const char* resourceName, int& sizeOut) override;
     void requestQuit() override;
-    BootRequest getBootRequest() const override { return script.bootRequest; }
-    bool startCommand (juce::ChildProcess& process, const juce::String& commandLine) override;
-    std::optional<juce::String> readAllOutput (juce::ChildProcess& process, int timeLimitMs) override;
-    juce::String findInstrumentPort() override;
-    bool openPortAt1200Baud (const juce::String& port) override;
+    BootModeRequest& getBootModeRequest() override;
 
 private:
+    bool start (juce::ChildProcess& process, const juce::String& commandLine) override;
+    std::optional<juce::String> readAllOutput (juce::ChildProcess& process, int timeLimitMs) override;
+    std::optional<juce::String> findPort() override;
+    bool askForBootloader (const juce::String& port) override;
+
     InstrumentScript script;
+    DeviceCommandsRequest deviceCommandsRequest { *this };
     TemporaryFolder machine;
     juce::File otherDrive, bootDrive, takenImage;
     juce::Button* watchedStart = nullptr;

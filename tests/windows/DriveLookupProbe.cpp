@@ -1,15 +1,15 @@
-// Looks for the boot drive through the platform layer, as the update does, and prints what it
-// saw: the roots offered to the lookup, the boot drive found among them, and whether that drive
-// exists. drive-lookup-test.sh runs it under Wine and watches its system calls.
+// Looks for the boot drive through the platform layer, as the update does, in a process set up by
+// the program's own entry, and prints what it saw: the roots offered to the lookup, the boot
+// drive found among them, and whether that drive exists. drive-lookup-test.sh runs it under Wine and watches its system calls.
 
+#include "platform/SystemEnvironment.h"
 #include "update/BootDriveLookup.h"
-#include "update/SystemEnvironment.h"
 
 #include <cstdio>
 
 int main()
 {
-    auto& environment = getSystemEnvironment();
+    SystemEnvironment environment;
 
     juce::StringArray roots;
     for (const auto& root : environment.getDriveRoots())

@@ -2,9 +2,10 @@
 # The boot drive lookup of the Windows build under Wine, through the platform layer:
 # - a network drive is never offered to the lookup, even one that holds a qualifying
 #   INFO_UF2.TXT earlier in the alphabet than the instrument's drive (its server may be gone);
-# - every query of a drive is made with critical-error boxes off for the thread (Windows would
-#   show "There is no disk in the drive" for an empty card reader slot), and the thread's mode is
-#   restored after. Wine's relay trace shows the calls in order.
+# - every query of a drive is made with critical-error boxes off (Windows would show "There is no
+#   disk in the drive" for an empty card reader slot): the program's entry, which the probe shares,
+#   turns them off for the process before anything else, and nothing turns them on again. Wine's
+#   relay trace shows the calls in order.
 #   drive-lookup-test.sh <drive_lookup_probe.exe> <wine-drive.exe> <artifacts folder>
 set -euo pipefail
 
@@ -13,7 +14,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/rx47-drives.XXXXXX)
 mkdir -p "$artifacts" "$work/network" "$work/instrument"
 
-source "$here/wine-session.sh"
+# shellcheck source=tests/lib/wine-session.sh
+source "$here/../lib/wine-session.sh"
 drives_added=()
 finish() {
     for letter in "${drives_added[@]}"; do "$WINE" "$wineDrive" del "$letter" > /dev/null 2>&1 || true; done
@@ -31,7 +33,7 @@ printf '%s' "$info" > "$work/instrument/INFO_UF2.TXT"
 "$WINE" "$wineDrive" add E "$work/instrument" && drives_added+=(E)
 
 "$WINE" reg add 'HKCU\Software\Wine\Debug' /v RelayInclude \
-    /d 'KERNEL32.SetThreadErrorMode;KERNEL32.GetFileAttributesW;KERNEL32.CreateFileW' /f > /dev/null 2>&1
+    /d 'KERNEL32.SetErrorMode;KERNEL32.SetThreadErrorMode;KERNEL32.GetFileAttributesW;KERNEL32.CreateFileW' /f > /dev/null 2>&1
 WINEDEBUG=+relay "$WINE" "$probe" 2> "$artifacts/relay.log" | tr -d '\r' > "$artifacts/probe.out"
 cat "$artifacts/probe.out"
 
@@ -43,31 +45,33 @@ check() {
 }
 probe_says() { grep -qx "$1" "$artifacts/probe.out"; }
 
-# Each query of a path on a drive must come while the mode has SEM_FAILCRITICALERRORS (1), and
-# the mode must be back to what it was at the end.
+# Each query of a path on a drive must come while the process's or the thread's mode has
+# SEM_FAILCRITICALERRORS (1), and the process's mode must keep it to the end.
 queries_are_quiet() {
     python3 - "$artifacts/relay.log" <<'CHECK'
 import re, sys
-mode, queries, loud = 0, 0, 0
+process, thread, queries, loud = 0, 0, 0, 0
 for line in open(sys.argv[1], errors="replace"):
-    if (found := re.search(r"Call KERNEL32\.SetThreadErrorMode\(([0-9a-f]+),", line)):
-        mode = int(found[1], 16)
+    if (found := re.search(r"Call KERNEL32\.SetErrorMode\(([0-9a-f]+)\)", line)):
+        process = int(found[1], 16)
+    elif (found := re.search(r"Call KERNEL32\.SetThreadErrorMode\(([0-9a-f]+),", line)):
+        thread = int(found[1], 16)
     elif re.search(r'Call KERNEL32\.(GetFileAttributesW|CreateFileW)\(.* L"[A-Za-z]:', line):
         queries += 1
-        if not mode & 1:
+        if not (process | thread) & 1:
             print("not quiet:", line.strip())
             loud += 1
 if queries == 0:
     print("no drive query seen")
-if mode != 0:
-    print(f"error mode left at {mode}")
-sys.exit(1 if loud or queries == 0 or mode != 0 else 0)
+if not process & 1:
+    print(f"process error mode left at {process}")
+sys.exit(1 if loud or queries == 0 or not process & 1 else 0)
 CHECK
 }
 
 check "the network drive D: is not offered to the lookup" probe_says "roots: C: E: Z:"
 check "the instrument's drive E: is found" probe_says "boot drive: E:"
 check "... and seen as an existing directory" probe_says "directory: yes"
-check "every drive query is made without critical-error boxes, and the mode is restored" queries_are_quiet
+check "every drive query is made without critical-error boxes, which stay off" queries_are_quiet
 [ $failures = 0 ] || { echo "drive lookup test: $failures failed"; exit 1; }
 echo "drive lookup test passed"

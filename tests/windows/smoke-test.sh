@@ -9,7 +9,8 @@ exe=$(realpath "$1") sendCloseRequest=$(realpath "$2") artifacts=$3
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/rx47-smoke.XXXXXX)
 
-source "$here/wine-session.sh"
+# shellcheck source=tests/lib/wine-session.sh
+source "$here/../lib/wine-session.sh"
 trap 'wine_session_stop; rm -rf "$work"' EXIT
 wine_session_start "$work"
 

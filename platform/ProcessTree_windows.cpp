@@ -1,8 +1,7 @@
-#include "CommandDeadline.h"
+#include "ProcessTree.h"
+#include "WindowsHeaders.h"
 
-#if JUCE_WINDOWS
- #include "WindowsHeaders.h"
- #include <tlhelp32.h>
+#include <tlhelp32.h>
 
 namespace
 {
@@ -85,56 +84,22 @@ namespace
         TerminateProcess (process, 1);
     }
 }
-#endif
-
-CommandDeadline::CommandDeadline (juce::ChildProcess& commandToWatch, int timeLimitMs)
-    : command (commandToWatch)
+ProcessTree::ProcessTree (juce::ChildProcess& commandToEnd)
+    : command (commandToEnd),
+      handle (openNewestChild())
 {
-#if JUCE_WINDOWS
-    commandProcess = openNewestChild();
-#endif
-
-    watcher = std::thread ([this, timeLimitMs] { watch (timeLimitMs); });
 }
 
-CommandDeadline::~CommandDeadline()
+ProcessTree::~ProcessTree()
 {
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        done = true;
-    }
-
-    disarmed.notify_one();
-    watcher.join();
-
-#if JUCE_WINDOWS
-    if (commandProcess != nullptr)
-        CloseHandle (commandProcess);
-#endif
+    if (handle != nullptr)
+        CloseHandle (handle);
 }
 
-void CommandDeadline::watch (int timeLimitMs)
+void ProcessTree::end()
 {
-    std::unique_lock<std::mutex> guard (lock);
-
-    if (disarmed.wait_for (guard, std::chrono::milliseconds (timeLimitMs), [this] { return done; }))
-        return;
-
-    passed = true;
-    endCommand();
-}
-
-void CommandDeadline::endCommand()
-{
-#if JUCE_WINDOWS
-    if (commandProcess != nullptr)
-    {
-        endProcessTree (commandProcess);
-        return;
-    }
-#endif
-
-    // The Linux program runs no commands: there the command itself is ended, which is enough
-    // for a command that does not start others.
-    command.kill();
+    if (handle != nullptr)
+        endProcessTree (handle);
+    else
+        command.kill();
 }

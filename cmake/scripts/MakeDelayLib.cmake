@@ -1,4 +1,4 @@
-# cmake -DNM=... -DDLLTOOL=... -DDLL=<name> -DIMPORT_LIBRARY=<lib<name>.a> -DOUTPUT=<file> -P MakeDelayLib.cmake
+# cmake -DNM=... -DDLLTOOL=... -DDLL=<name> -DIMPORT_LIBRARY=<lib<name>.a> -DOUTPUT=<file> -P cmake/scripts/MakeDelayLib.cmake
 # Writes the functions of an ordinary import library into a module definition and makes the
 # delay-load import library of the same DLL from it.
 execute_process(COMMAND "${NM}" -g --defined-only "${IMPORT_LIBRARY}"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "ProcessTree.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -22,17 +22,12 @@ public:
 
 private:
     void watch (int timeLimitMs);
-    void endCommand();
 
-    juce::ChildProcess& command;
+    ProcessTree processTree;
     std::mutex lock;
     std::condition_variable disarmed;
     bool done = false;
     std::atomic<bool> passed { false };
-
-#if JUCE_WINDOWS
-    void* commandProcess = nullptr; // kept open, so that its process ID stays its own
-#endif
 
     std::thread watcher;
 

@@ -1,6 +1,6 @@
 # Refuses to embed a firmware file the RP2040 boot ROM would reject or flash only partly.
 #
-#   cmake -DUF2_FILE=<path> [-DUF2_CHECK_TOOL=<check-uf2>] -P cmake/CheckUf2.cmake
+#   cmake -DUF2_FILE=<path> [-DUF2_CHECK_TOOL=<check-uf2>] -P cmake/scripts/CheckUf2.cmake
 #
 # The updater copies the embedded UF2 to the instrument's boot drive as is, so a damaged file
 # must stop the build, not reach a user. The rules are the project's UF2 reader's, in the

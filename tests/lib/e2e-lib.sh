@@ -1,5 +1,5 @@
 # shellcheck shell=bash
-# Shared by check-pieces.sh and run-e2e.sh: builds the pieces, runs one Wine session on a private
+# Shared by the end-to-end scripts of tests/e2e/ and the release test: builds the pieces, runs one Wine session on a private
 # prefix with a persistent server, installs the command stand-ins, and starts and stops the
 # simulated instrument. Source it; the caller owns the EXIT trap and calls e2e_cleanup from it.
 
@@ -55,8 +55,8 @@ e2e_build_pieces() {
 # e2e_session_start <work folder>: the project's Wine session (a prefix of its own under the work
 # folder, a persistent server, the caller's display or a private one), with the drive helper
 # warmed up.
-# shellcheck source=tests/windows/wine-session.sh
-source "$e2e_root/tests/windows/wine-session.sh"
+# shellcheck source=tests/lib/wine-session.sh
+source "$e2e_root/tests/lib/wine-session.sh"
 
 e2e_session_start() {
     wine_session_start "$1" || e2e_die "no Wine session"

@@ -1,4 +1,4 @@
-#include "LinuxMounts.h"
+#include "MountTable.h"
 
 namespace
 {
@@ -55,10 +55,10 @@ namespace
 
     // Calls back with each line's decoded mount point and file system type.
     template <typename Callback>
-    void forEachMount (const juce::File& mountsTable, Callback&& callback)
+    void forEachMount (const juce::String& mountTable, Callback&& callback)
     {
         juce::StringArray lines;
-        lines.addLines (mountsTable.loadFileAsString());
+        lines.addLines (mountTable);
 
         for (const auto& line : lines)
         {
@@ -70,31 +70,25 @@ namespace
     }
 }
 
-juce::Array<juce::File> findRemovableDriveRoots (const juce::File& mountsTable)
+juce::StringArray findRemovableDriveMountPoints (const juce::String& mountTable)
 {
     juce::StringArray mountPoints;
 
-    forEachMount (mountsTable, [&] (const juce::String& mountPoint, const juce::String& type) {
+    forEachMount (mountTable, [&] (const juce::String& mountPoint, const juce::String& type) {
         if (! isNetworkFileSystem (type) && isRemovableDrivePlace (mountPoint))
             mountPoints.addIfNotAlreadyThere (mountPoint);
     });
 
     mountPoints.sort (true);
-
-    juce::Array<juce::File> roots;
-
-    for (const auto& path : mountPoints)
-        roots.add (juce::File (path));
-
-    return roots;
+    return mountPoints;
 }
 
-bool isMountPoint (const juce::File& folder, const juce::File& mountsTable)
+bool listsMountPoint (const juce::String& mountTable, const juce::String& path)
 {
     bool found = false;
 
-    forEachMount (mountsTable, [&] (const juce::String& mountPoint, const juce::String&) {
-        found = found || juce::File (mountPoint) == folder;
+    forEachMount (mountTable, [&] (const juce::String& mountPoint, const juce::String&) {
+        found = found || mountPoint == path;
     });
 
     return found;

@@ -1,6 +1,6 @@
-#include "LinuxSerialPort.h"
+#include "SerialPort_linux.h"
 
-#include "InstrumentInterface.h"
+#include "update/InstrumentInterface.h"
 
 #include <climits>
 #include <cstdlib>

@@ -1,6 +1,7 @@
+#include "platform/DeviceCommandsRequest.h"
+#include "platform/SystemCommandRunner.h"
 #include "update/DevicePortLookup.h"
 #include "update/InstrumentInterface.h"
-#include "update/SystemEnvironment.h"
 
 #include "support/RowName.h"
 #include "support/TemporaryFolder.h"
@@ -18,11 +19,11 @@ namespace
             EXPECT_TRUE (file.replaceWithText (script));
         }
 
-        std::optional<juce::String> run (int timeLimitMs = instrument::commandTimeLimitMs)
+        std::optional<juce::String> run (int timeLimitMs = deviceCommands::timeLimitMs)
         {
-            auto& environment = getSystemEnvironment();
-            EXPECT_TRUE (environment.startCommand (process, "sh " + file.getFullPathName()));
-            return environment.readAllOutput (process, timeLimitMs);
+            SystemCommandRunner runner;
+            EXPECT_TRUE (runner.start (process, "sh " + file.getFullPathName()));
+            return runner.readAllOutput (process, timeLimitMs);
         }
 
         juce::ChildProcess process;

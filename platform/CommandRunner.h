@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+// Runs the commands by which a system is asked about and for the instrument.
+class CommandRunner
+{
+public:
+    virtual ~CommandRunner() = default;
+
+    // Starts the command line on the given process with only its standard output captured.
+    virtual bool start (juce::ChildProcess& process, const juce::String& commandLine) = 0;
+
+    // All of the started command's output, once it has ended. A command still running after the
+    // time limit is ended, with what it started, and gives nothing.
+    virtual std::optional<juce::String> readAllOutput (juce::ChildProcess& process, int timeLimitMs) = 0;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "CommandRunner.h"
+#include "update/BootModeRequest.h"
+
+// Windows' way to the instrument: its serial port is found in the device listing, and cmd.exe's
+// mode command opens it at 1200 baud.
+namespace deviceCommands
+{
+    inline constexpr const char* listing = "pnputil /enum-devices /connected";
+    inline constexpr const char* modeStart = "cmd.exe /C Mode ";
+    inline constexpr const char* modeEnd = ": Baud=1200 Parity=N Data=8 Stop=1";
+
+    // Either command ends within a second or two; one still running after this long hangs on a
+    // wedged driver and is ended.
+    inline constexpr int timeLimitMs = 30000;
+}
+
+class DeviceCommandsRequest final : public BootModeRequest
+{
+public:
+    explicit DeviceCommandsRequest (CommandRunner& runnerToUse);
+
+    std::optional<juce::String> findPort() override;
+    bool askForBootloader (const juce::String& port) override;
+
+private:
+    CommandRunner& runner;
+    std::unique_ptr<juce::ChildProcess> childProcess; // a new one for each command
+
+    JUCE_DECLARE_NON_COPYABLE (DeviceCommandsRequest)
+};

@@ -1,0 +1,40 @@
+#include "SystemCommandRunner.h"
+
+#include "CommandDeadline.h"
+#include "update/CommandOutput.h"
+
+bool SystemCommandRunner::start (juce::ChildProcess& process, const juce::String& commandLine)
+{
+    return process.start (systemCommandLine (commandLine), juce::ChildProcess::wantStdOut);
+}
+
+// Not ChildProcess::readAllProcessOutput: on Windows it can lose the end of the output.
+// It stops when it finds the pipe empty and then the child gone, and a child that writes
+// its last output and ends between those two looks has its output dropped; pnputil, which
+// prints its listing at the end, then seems to list no instrument. Here whether the child
+// may still write is noted before each read: a read that begins after the end finds all
+// the output in the pipe.
+std::optional<juce::String> SystemCommandRunner::readAllOutput (juce::ChildProcess& process, int timeLimitMs)
+{
+    const CommandDeadline deadline (process, timeLimitMs);
+    juce::MemoryOutputStream output;
+    char buffer[4096];
+
+    for (;;)
+    {
+        const bool mayWriteMore = process.isRunning();
+        const int count = process.readProcessOutput (buffer, (int) sizeof (buffer));
+
+        if (count > 0)
+            output.write (buffer, (size_t) count);
+        else if (! mayWriteMore)
+            break;
+        else
+            process.waitForProcessToFinish (10);
+    }
+
+    if (deadline.hasPassed())
+        return std::nullopt;
+
+    return decodeCommandOutput (output.getData(), output.getDataSize());
+}

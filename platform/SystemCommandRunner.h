@@ -1,0 +1,15 @@
+#pragma once
+
+#include "CommandRunner.h"
+
+// Runs commands as child processes of this program.
+class SystemCommandRunner final : public CommandRunner
+{
+public:
+    bool start (juce::ChildProcess& process, const juce::String& commandLine) override;
+    std::optional<juce::String> readAllOutput (juce::ChildProcess& process, int timeLimitMs) override;
+
+    // The command line as it is started: on Windows, with its programs named by their paths in the
+    // system folder.
+    static juce::String systemCommandLine (const juce::String& commandLine);
+};

@@ -1,0 +1,25 @@
+#include "SystemEnvironment.h"
+
+#include "EmbeddedData.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+void SystemEnvironment::pause (int milliseconds)
+{
+    juce::Thread::sleep (milliseconds);
+}
+
+void SystemEnvironment::showNotice (const juce::String& title, const juce::String& message)
+{
+    juce::NativeMessageBox::showMessageBox (juce::MessageBoxIconType::NoIcon, title, message);
+}
+
+const char* SystemEnvironment::getNamedResource (const char* resourceName, int& sizeOut)
+{
+    return EmbeddedData::getNamedResource (resourceName, sizeOut);
+}
+
+void SystemEnvironment::requestQuit()
+{
+    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "update/UpdateEnvironment.h"
+
+// The update's environment on the machine the program runs on. The application makes the one
+// that its screen uses.
+class SystemEnvironment final : public UpdateEnvironment
+{
+public:
+    SystemEnvironment();
+    ~SystemEnvironment() override;
+
+    // Each system's own: where drives are mounted and how the instrument is reached.
+    juce::Array<juce::File> getDriveRoots() override;
+    bool driveExists (const juce::File& root) override;
+    BootModeRequest& getBootModeRequest() override;
+
+    void pause (int milliseconds) override;
+    void showNotice (const juce::String& title, const juce::String& message) override;
+    const char* getNamedResource (const char* resourceName, int& sizeOut) override;
+    void requestQuit() override;
+
+private:
+    struct Native;
+    std::unique_ptr<Native> native;
+
+    JUCE_DECLARE_NON_COPYABLE (SystemEnvironment)
+};

@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# The inside of run-linux-e2e.sh: the first process of its private mount and PID namespace, which
+# ends with it. Covers /dev, /sys, /media and /mnt with the test's own, then plays the scenarios
+# (the rows of run-linux-e2e.sh's table) against the native program and the simulated instrument.
+#   linux-e2e-inside.sh <work folder> <row...> -- [scenario...]
+set -euo pipefail
+# shellcheck source=tests/lib/e2e-lib.sh
+source "$(dirname "$0")/../lib/e2e-lib.sh"
+# shellcheck source=tests/lib/screen-lib.sh
+source "$(dirname "$0")/../lib/screen-lib.sh"
+
+screen_title='VorlanRX47Updater Version 1.0.1'
+artifacts="$e2e_root/$native_build/test-artifacts/e2e"
+program="$e2e_root/$native_build/VorlanRX47Updater"
+screen_close_request="$e2e_root/$native_build/tests/send_close_request"
+desktop_drive=/media/root/RPI-RP2
+
+work=$1
+shift
+xvfb_pid=""
+finish() {
+    app_stop
+    e2e_sim_stop || true
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2> /dev/null || true
+}
+trap finish EXIT
+trap 'exit 130' INT TERM HUP
+
+# The display, before /dev and /sys are covered.
+exec 3< <(exec Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2> "$work/xvfb.log")
+xvfb_pid=$!
+read -r -t 20 display_number <&3 || e2e_die "Xvfb did not start"
+export DISPLAY=":$display_number"
+"$screen_close_request" --prepare
+
+# /dev: the real one stays reachable for the few devices a GUI program needs; ttyACM1 is the
+# instrument's to add.
+mkdir -p "$work/real-dev"
+mount --rbind /dev "$work/real-dev"
+mount -t tmpfs -o mode=0755 dev /dev
+for node in null zero full random urandom tty; do
+    touch "/dev/$node"
+    mount --bind "$work/real-dev/$node" "/dev/$node"
+done
+mkdir /dev/pts /dev/shm
+mount --rbind "$work/real-dev/pts" /dev/pts
+# New pseudo-terminals come from the devpts instance beside it.
+ln -s pts/ptmx /dev/ptmx
+ln -s /proc/self/fd /dev/fd
+for n in 0:stdin 1:stdout 2:stderr; do ln -s "/proc/self/fd/${n%%:*}" "/dev/${n#*:}"; done
+mount -t tmpfs -o mode=1777 shm /dev/shm
+
+# /sys: a machine with two USB serial devices of other makers, one a CDC device that comes
+# first by name, and a built-in serial port, all of which the program must pass over; the
+# instrument adds its own entries, as ttyACM1.
+mount -t tmpfs -o mode=0755 sys /sys
+mkdir -p /sys/class/tty
+usb_serial() {   # usb_serial <tty> <USB device> <idVendor> <idProduct>
+    local device=/sys/devices/pci0000:00/0000:00:14.0/usb1/$2
+    mkdir -p "$device/$2:1.0/tty/$1"
+    echo "$3" > "$device/idVendor"
+    echo "$4" > "$device/idProduct"
+    ln -s ../../../$2:1.0 "$device/$2:1.0/tty/$1/device"
+    ln -s "../../devices/pci0000:00/0000:00:14.0/usb1/$2/$2:1.0/tty/$1" "/sys/class/tty/$1"
+}
+usb_serial ttyACM0 1-1 2341 0043
+usb_serial ttyUSB0 1-3 0403 6001
+mkdir -p /sys/devices/platform/serial8250/tty/ttyS0
+ln -s ../../../serial8250 /sys/devices/platform/serial8250/tty/ttyS0/device
+ln -s ../../devices/platform/serial8250/tty/ttyS0 /sys/class/tty/ttyS0
+
+# Where drives are mounted: empty but for the folder that a person mounts by hand.
+mount -t tmpfs -o mode=0755 media /media
+mount -t tmpfs -o mode=0755 mnt /mnt
+mkdir /mnt/pico
+
+# What the instrument saw ------------------------------------------------------------------------
+
+mounted() { grep -q " $1 " /proc/self/mounts; }
+unmounted() { ! mounted "$1"; }
+nothing_written() { [ "$(ls "$sim_work/drive")" = INFO_UF2.TXT ]; }
+folder_as_desktops_leave_it() {
+    if [ "$how" = by-hand ]; then [ -d "$drive_at" ]; else [ ! -e "$drive_at" ]; fi
+}
+
+check_round() {
+    local behaviour=$1 expected=$2
+    case $expected in
+        COMPLETED)
+            e2e_check "the status line reads \"Update completed.\"" status_reads "update completed."
+            e2e_check "the instrument verified the image" events_have "image verified"
+            e2e_check "... the file on the drive is the reference byte for byte" received_is_reference
+            e2e_check "... and left its boot drive: $drive_at is no longer mounted" wait_for 2 unmounted "$drive_at"
+            e2e_check "... its folder $([ "$how" = by-hand ] && echo stays || echo "is gone")" folder_as_desktops_leave_it
+            if [ "$behaviour" = already-boot ]; then
+                e2e_check "no boot request came, the image was written at once" events_lack "port opened"
+            else
+                e2e_check "the instrument saw the 1200 baud request on /dev/ttyACM1" events_have "port opened at 1200 baud$"
+                e2e_report_timing "$(e2e_events | awk '/port gone/ { print $1; exit }')"
+            fi ;;
+        "ERROR (1)")
+            e2e_check "no boot request reached the instrument" events_lack "port opened" ;;
+        "ERROR (2)")
+            e2e_check "no boot request reached the instrument" events_lack "port opened"
+            e2e_check "... which still shows its port" [ -L /dev/ttyACM1 ] ;;
+        "ERROR (4)")
+            e2e_check "the instrument saw the request and ignored it" events_have "request ignored$"
+            e2e_check "no drive showed" events_lack "drive shown" ;;
+        "ERROR (5)")
+            e2e_check "the drive was mounted read-only" grep -q " $drive_at tmpfs ro," /proc/self/mounts
+            e2e_check "... and nothing was written to it" nothing_written ;;
+        "ERROR (6)")
+            e2e_check "the instrument verified the image" events_have "image verified"
+            e2e_check "... the file on the drive is the reference byte for byte" received_is_reference
+            e2e_check "... but kept its drive, still mounted" mounted "$drive_at" ;;
+    esac
+}
+
+# Scenarios -------------------------------------------------------------------------------------
+
+sim_start() {
+    local where=--drive-at
+    [ "$how" != by-hand ] || where=--hand-mounted-at
+    e2e_sim_start "$1" "$sim_work" --host linux --port ttyACM1 "$where" "$drive_at"
+}
+
+run_round() {
+    local behaviour=$1 expected=$2
+    if [ "$behaviour" != "$current_behaviour" ]; then
+        e2e_sim_stop || true
+        sim_start "$behaviour"
+        current_behaviour=$behaviour
+    fi
+    e2e_mark
+    play_round "$@"
+    # The error notices cover the status line.
+    [ "$expected" = COMPLETED ] \
+        || e2e_check "... its status line as it was" status_reads "make sure the device is connected"
+}
+
+run_scenario() {
+    local name=$1 how=$2 end=$4 rounds=() began
+    IFS=, read -ra rounds <<< "$3"
+    echo "scenario $name"
+    began=$(date +%s%3N)
+
+    # Seen by the functions called from here.
+    local screen_dir="$artifacts/$name" scenario_work="$work/$name" sim_work="$work/$name/instrument"
+    local drive_at=$desktop_drive app_pid current_behaviour screen_shots=0 e2e_failures=0
+    [ "$how" != by-hand ] || drive_at=/mnt/pico
+    rm -rf "$screen_dir"
+    mkdir -p "$screen_dir" "$scenario_work"
+
+    # The first behaviour is there before the program starts, as a plugged-in instrument.
+    current_behaviour=$(trim "${rounds[0]%%>*}")
+    sim_start "$current_behaviour"
+
+    local run_as=()
+    if [ "$how" = unprivileged ]; then
+        mkdir -p "$scenario_work/home"
+        chown 65534:65534 "$scenario_work/home"
+        run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$scenario_work/home")
+    fi
+    e2e_app_start "$scenario_work" "$scenario_work/program.out" "${run_as[@]}" "$program"
+    play_session "$end" "${rounds[@]}"
+
+    app_stop
+    e2e_check "the instrument stops cleanly" e2e_sim_stop
+    e2e_check "... leaving no port, sysfs entry or mount behind" \
+        eval '[ ! -e /dev/ttyACM1 ] && [ ! -e /sys/class/tty/ttyACM1 ] && unmounted "$drive_at"'
+    cp "$sim_work/events.log" "$screen_dir/instrument-events.log" 2> /dev/null || true
+    cp "$scenario_work/program.out" "$screen_dir/" 2> /dev/null || true
+    e2e_report "$name" "$began"
+}
+
+run_began=$(date +%s)
+e2e_run_table run_scenario "$@"
+e2e_summarise "$run_began" "$artifacts"
