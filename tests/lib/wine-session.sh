@@ -1,10 +1,13 @@
+# shellcheck shell=bash
 # One Wine session for the Windows tests: a private prefix under the caller's work folder and a
 # persistent server, so that each program start is warm, on the caller's display or, without
 # one, a private Xvfb. Source it, then:
 #   wine_session_start <work folder>   exports WINE, WINEPREFIX, WINEDEBUG (and DISPLAY), starts
 #                                      the server
-#   wine_session_stop                  stops the server and the Xvfb (call it from the caller's
-#                                      EXIT trap)
+#   wine_session_add_drive <wine-drive.exe> <letter> <folder> [network]
+#                                      a drive letter showing the folder, gone again at the stop
+#   wine_session_stop                  removes the drives, stops the server and the Xvfb (call it
+#                                      from the caller's EXIT trap)
 # Debian's Wine is 64-bit only here: wine64 is called directly.
 
 WINE=/usr/lib/wine/wine64
@@ -18,6 +21,8 @@ wine_session_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 source "$wine_session_root/tools/build-folders.sh"
 wine_session_server=no
 wine_session_xvfb=""
+wine_session_drive_tool=""
+wine_session_drives=()
 
 wine_session_start() {
     local work=$1
@@ -52,7 +57,18 @@ wine_session_start() {
     "$WINE" cmd.exe /C exit 0 > /dev/null 2>&1 || { echo "Wine does not start programs" >&2; return 1; }
 }
 
+wine_session_add_drive() {
+    wine_session_drive_tool=$1
+    "$WINE" "$1" add "$2" "$3" ${4:+"$4"} || return 1
+    wine_session_drives+=("$2")
+}
+
 wine_session_stop() {
+    local letter
+    for letter in "${wine_session_drives[@]}"; do
+        "$WINE" "$wine_session_drive_tool" del "$letter" > /dev/null 2>&1 || true
+    done
+    wine_session_drives=()
     if [ "$wine_session_server" = yes ]; then
         "$WINESERVER" -k 2> /dev/null || true
         "$WINESERVER" -w 2> /dev/null || true

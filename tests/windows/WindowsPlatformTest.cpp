@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 namespace
 {
     juce::String environmentVariable (const char* name)
@@ -53,17 +55,26 @@ namespace
         SystemCommandRunner runner;
         juce::ChildProcess process;
         ASSERT_TRUE (runner.start (process, "cmd.exe /C " + hang.getFullPathName() + " " + idFile.getFullPathName()));
-        EXPECT_EQ (runner.readAllOutput (process, 3000), std::nullopt);
-        EXPECT_FALSE (process.isRunning());
+        auto output = std::async (std::launch::async, [&] { return runner.readAllOutput (process, 3000); });
 
+        // What the command started holds the output pipe open: while it runs, the read never ends.
+        const auto ended = output.wait_for (std::chrono::seconds (30)) == std::future_status::ready;
         const auto startedId = (DWORD) idFile.loadFileAsString().getLargeIntValue();
-        ASSERT_NE (startedId, 0u) << "the command's own program never started";
+        auto started = OpenProcess (SYNCHRONIZE | PROCESS_TERMINATE, FALSE, startedId);
 
-        if (auto started = OpenProcess (SYNCHRONIZE, FALSE, startedId))
+        if (started != nullptr && WaitForSingleObject (started, ended ? 5000 : 0) != WAIT_OBJECT_0)
         {
-            EXPECT_EQ (WaitForSingleObject (started, 5000), WAIT_OBJECT_0) << "what the command started still runs";
-            CloseHandle (started);
+            ADD_FAILURE() << "what the command started still runs";
+            TerminateProcess (started, 1);
         }
+
+        EXPECT_TRUE (ended) << "the read did not end at the limit";
+        EXPECT_EQ (output.get(), std::nullopt);
+        EXPECT_FALSE (process.isRunning());
+        EXPECT_NE (startedId, 0u) << "the command's own program never started";
+
+        if (started != nullptr)
+            CloseHandle (started);
     }
 
     // The drive lookup is never offered a network drive, whose queries can block while its
@@ -82,12 +93,5 @@ namespace
         EXPECT_FALSE (roots.contains (network)) << roots.joinIntoString (" ");
         EXPECT_TRUE (roots.contains (removable)) << roots.joinIntoString (" ");
         EXPECT_TRUE (roots.contains ("C:")) << roots.joinIntoString (" ");
-    }
-
-    // A query of a drive without a medium must fail at once instead of raising Windows' modal
-    // "There is no disk in the drive" box: the program's entry turns those boxes off.
-    TEST (ProcessSettings, HaveCriticalErrorBoxesOff)
-    {
-        EXPECT_NE (GetErrorMode() & SEM_FAILCRITICALERRORS, 0u);
     }
 }

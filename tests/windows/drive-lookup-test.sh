@@ -16,21 +16,15 @@ mkdir -p "$artifacts" "$work/network" "$work/instrument"
 
 # shellcheck source=tests/lib/wine-session.sh
 source "$here/../lib/wine-session.sh"
-drives_added=()
-finish() {
-    for letter in "${drives_added[@]}"; do "$WINE" "$wineDrive" del "$letter" > /dev/null 2>&1 || true; done
-    wine_session_stop
-    rm -rf "$work"
-}
-trap finish EXIT
+trap 'wine_session_stop; rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM HUP
 wine_session_start "$work"
 
 info=$'UF2 Bootloader v3.0\r\nModel: Raspberry Pi RP2\r\nBoard-ID: RPI-RP2\r\n'
 printf '%s' "$info" > "$work/network/INFO_UF2.TXT"
 printf '%s' "$info" > "$work/instrument/INFO_UF2.TXT"
-"$WINE" "$wineDrive" add D "$work/network" network && drives_added+=(D)
-"$WINE" "$wineDrive" add E "$work/instrument" && drives_added+=(E)
+wine_session_add_drive "$wineDrive" D "$work/network" network
+wine_session_add_drive "$wineDrive" E "$work/instrument"
 
 "$WINE" reg add 'HKCU\Software\Wine\Debug' /v RelayInclude \
     /d 'KERNEL32.SetErrorMode;KERNEL32.SetThreadErrorMode;KERNEL32.GetFileAttributesW;KERNEL32.CreateFileW' /f > /dev/null 2>&1

@@ -11,17 +11,15 @@ mkdir -p "$artifacts" "$work/network" "$work/removable"
 
 # shellcheck source=tests/lib/wine-session.sh
 source "$here/../lib/wine-session.sh"
-drives_added=()
-finish() {
-    for letter in "${drives_added[@]}"; do "$WINE" "$wineDrive" del "$letter" > /dev/null 2>&1 || true; done
-    wine_session_stop
-    rm -rf "$work"
-}
-trap finish EXIT
+trap 'wine_session_stop; rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM HUP
 wine_session_start "$work"
 
-"$WINE" "$wineDrive" add N "$work/network" network && drives_added+=(N)
-"$WINE" "$wineDrive" add R "$work/removable" && drives_added+=(R)
+wine_session_add_drive "$wineDrive" N "$work/network" network
+wine_session_add_drive "$wineDrive" R "$work/removable"
 
-RX47_NETWORK_DRIVE=N: RX47_REMOVABLE_DRIVE=R: "$WINE" "$tests" 2>&1 | tr -d '\r' | tee "$artifacts/unit-tests.log"
+# Only failures on the terminal; every test's line in the log.
+status=0
+RX47_NETWORK_DRIVE=N: RX47_REMOVABLE_DRIVE=R: "$WINE" "$tests" > "$artifacts/unit-tests.log" 2>&1 || status=$?
+tr -d '\r' < "$artifacts/unit-tests.log" | grep -v -e '^\[ *\(RUN\|OK\) *\]' -e '^\[-*\]' -e '^$'
+exit $status
