@@ -20,6 +20,17 @@ namespace
         return condition();
     }
 
+    int differingPixels (const juce::Image& one, const juce::Image& other)
+    {
+        int count = 0;
+
+        for (int y = 0; y < one.getHeight(); ++y)
+            for (int x = 0; x < one.getWidth(); ++x)
+                count += one.getPixelAt (x, y) != other.getPixelAt (x, y) ? 1 : 0;
+
+        return count;
+    }
+
     // Pixels of the focus outline's orange in a snapshot of the screen below the header
     // picture, which has that orange too.
     int outlinePixels (MainComponent& screen)
@@ -86,6 +97,12 @@ namespace
         EXPECT_EQ (focused(), &start);
         EXPECT_EQ (outlinePixels (screen), 0);
         EXPECT_EQ (screen.getNumChildComponents(), 4);
+
+        // The screen looks just as it did before START took the focus.
+        const auto withFocus = screen.createComponentSnapshot (screen.getLocalBounds(), true, 1.0f);
+        juce::Component::unfocusAllComponents();
+        ASSERT_EQ (focused(), nullptr);
+        EXPECT_EQ (differingPixels (withFocus, screen.createComponentSnapshot (screen.getLocalBounds(), true, 1.0f)), 0);
     }
 
     TEST_F (ScreenInWindow, TabAndShiftTabGoRoundTheLinkAndStart)
@@ -129,12 +146,7 @@ namespace
         EXPECT_FALSE (framesAround (link));
 
         // The outline lies around the widget, which is drawn as before.
-        const auto startOutlined = screen.createComponentSnapshot (start.getBounds(), true, 1.0f);
-        int differing = 0;
-        for (int y = 0; y < start.getHeight(); ++y)
-            for (int x = 0; x < start.getWidth(); ++x)
-                differing += startOutlined.getPixelAt (x, y) != startAlone.getPixelAt (x, y) ? 1 : 0;
-        EXPECT_EQ (differing, 0);
+        EXPECT_EQ (differingPixels (screen.createComponentSnapshot (start.getBounds(), true, 1.0f), startAlone), 0);
 
         clickOn (findWidget<juce::Component> (screen, MainComponent::headerImageId));
         EXPECT_TRUE (becomes ([&] { return outlinePixels (screen) == 0; }));

@@ -25,11 +25,16 @@ desktop_drive=/media/root/RPI-RP2
 # START and expects the notice. "how" is how the program meets the instrument: "desktop" (a
 # desktop mounts the drive at /media/<user>/RPI-RP2 and removes the folder on unmounting),
 # "by-hand" (the drive mounted at /mnt/pico, a folder that stays), "unprivileged" (the program
-# run as a user who may not open the port). At the end the program has quit after COMPLETED
-# ("quits") or is closed through the window manager's close request ("close").
+# run as a user who may not open the port), "keys" (as "desktop", with a window manager as on
+# every desktop, and used from the keyboard alone). At the end the program has quit after
+# COMPLETED ("quits") or is closed through the window manager's close request ("close"), or
+# first has keys typed ahead during an update ("type-ahead", screen-lib.sh).
 #  scenario        | how          | rounds: behaviour > notice, ...                | end
 scenarios=(
   "success         | desktop      | none > COMPLETED                               | quits"
+  "keyboard        | keys         | none > COMPLETED                               | quits"
+  "keys-ahead      | keys         | -                                              | type-ahead"
+  "keys-retry      | keys         | ignore-request > ERROR (4), none > COMPLETED   | quits"
   "already-boot    | desktop      | already-boot > COMPLETED                       | quits"
   "late-drive      | desktop      | late-drive > COMPLETED                         | quits"
   "no-instrument   | desktop      | absent > ERROR (1)                             | close"
@@ -45,7 +50,7 @@ scenarios=(
 
 if [ "${1:-}" != --inside ]; then
     [ "$(id -u)" = 0 ] || e2e_die "needs root, for its mount namespace"
-    for tool in unshare setpriv xdotool import convert Xvfb python3; do
+    for tool in unshare setpriv xdotool xprop import convert Xvfb fluxbox python3; do
         command -v "$tool" > /dev/null || e2e_die "$tool is missing"
     done
     e2e_log "building the pieces"
@@ -74,8 +79,10 @@ fi
 work=$2
 shift 2
 xvfb_pid=""
+wm_pid=""
 finish() {
     app_stop
+    wm_stop
     e2e_sim_stop || true
     [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2> /dev/null || true
 }
@@ -172,7 +179,35 @@ check_round() {
     esac
 }
 
-# Scenarios -------------------------------------------------------------------------------------
+# A bare Xvfb gives no window the input focus; a desktop's window manager does (fluxbox, with
+# no wallpaper to set). Ready once its check window names it; a stale one left on the root
+# window by the last one names nobody.
+wm_start() {
+    mkdir -p "$work/wm-home/.fluxbox"
+    echo "background: none" > "$work/wm-home/.fluxbox/overlay"
+    HOME="$work/wm-home" fluxbox > "$work/fluxbox.log" 2>&1 &
+    wm_pid=$!
+    wait_for 10 wm_ready || e2e_die "fluxbox did not start"
+}
+wm_ready() {
+    local check
+    check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | awk '/window id/ { print $NF }')
+    [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME 2> /dev/null | grep -q Fluxbox
+}
+wm_stop() {
+    [ -n "$wm_pid" ] || return 0
+    kill "$wm_pid" 2> /dev/null || true
+    wait "$wm_pid" 2> /dev/null || true
+    wm_pid=""
+}
+
+# For type_ahead.
+ignore_requests() {
+    e2e_sim_stop || true
+    sim_start ignore-request
+    current_behaviour=ignore-request
+}
+one_run_only() { [ "$(e2e_events | grep -c "port opened")" = 1 ]; }
 
 sim_start() {
     local where=--drive-at
@@ -196,7 +231,7 @@ run_round() {
 
 run_scenario() {
     local name=$1 how=$2 end=$4 rounds=() began
-    IFS=, read -ra rounds <<< "$3"
+    [ "$3" = - ] || IFS=, read -ra rounds <<< "$3"
     echo "scenario $name"
     began=$(date +%s%3N)
 
@@ -208,7 +243,8 @@ run_scenario() {
     mkdir -p "$screen_dir" "$scenario_work"
 
     # The first behaviour is there before the program starts, as a plugged-in instrument.
-    current_behaviour=$(trim "${rounds[0]%%>*}")
+    current_behaviour=none
+    [ ${#rounds[@]} = 0 ] || current_behaviour=$(trim "${rounds[0]%%>*}")
     sim_start "$current_behaviour"
 
     local run_as=()
@@ -217,10 +253,13 @@ run_scenario() {
         chown 65534:65534 "$scenario_work/home"
         run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$scenario_work/home")
     fi
+    local screen_input=mouse
+    [ "$how" != keys ] || { wm_start; screen_input=keys; }
     e2e_app_start "$scenario_work" "$scenario_work/program.out" "${run_as[@]}" "$program"
     play_session "$end" "${rounds[@]}"
 
     app_stop
+    wm_stop
     e2e_check "the instrument stops cleanly" e2e_sim_stop
     e2e_check "... leaving no port, sysfs entry or mount behind" \
         eval '[ ! -e /dev/ttyACM1 ] && [ ! -e /sys/class/tty/ttyACM1 ] && unmounted "$drive_at"'
