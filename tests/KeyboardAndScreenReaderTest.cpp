@@ -180,6 +180,25 @@ namespace
                                                KeyRow { "Space", juce::KeyPress::spaceKey }),
                               rowNameFrom (&KeyRow::what));
 
+    // START is disabled while an update runs, and the focus must not land on the link meanwhile:
+    // after a failure, Return tries again.
+    TEST_F (ScreenInWindow, GivesStartTheFocusBackAfterAFailedUpdate)
+    {
+        InstrumentScript ignoresTheRequest;
+        ignoresTheRequest.answersBootRequest = false;
+        instrument.rescript (ignoresTheRequest);
+
+        press (juce::KeyPress (juce::KeyPress::returnKey));
+        ASSERT_TRUE (becomes ([this] { return instrument.notices.size() == 1; }));
+        EXPECT_EQ (instrument.notices.back().title, "ERROR (4)");
+        EXPECT_TRUE (becomes ([this] { return focused() == &start; }));
+
+        instrument.rescript (InstrumentScript());
+        press (juce::KeyPress (juce::KeyPress::returnKey));
+        ASSERT_TRUE (becomes ([this] { return instrument.notices.size() == 2; }));
+        EXPECT_EQ (instrument.notices.back().title, "COMPLETED");
+    }
+
     // Space presses START alone; on the link it does nothing, as on a web page's link.
     TEST_F (ScreenInWindow, SpaceOnTheLinkStartsNothing)
     {

@@ -112,11 +112,15 @@ std::unique_ptr<juce::ComponentTraverser> MainComponent::createKeyboardFocusTrav
     return std::make_unique<StartFirst> (*startButton);
 }
 
-// The window takes the focus itself when it is opened or activated, and keeps it after START
-// has been disabled during an update; from there it goes on to START.
+// The window takes the focus itself when it is opened or activated, and nothing has it once
+// START has been disabled during an update; from either, the focus goes on to START.
 void MainComponent::globalFocusChanged (juce::Component* focusedComponent)
 {
-    if (focusedComponent != nullptr && focusedComponent != this
-        && focusedComponent == getTopLevelComponent() && isShowing())
+    auto* peer = getPeer();
+    const bool windowHasIt = focusedComponent != nullptr && focusedComponent != this
+                             && focusedComponent == getTopLevelComponent();
+    const bool nothingHasIt = focusedComponent == nullptr && peer != nullptr && peer->isFocused();
+
+    if ((windowHasIt || nothingHasIt) && isShowing())
         grabKeyboardFocus();
 }
