@@ -1,17 +1,36 @@
 #include "MainComponent.h"
 
 #include "EmbeddedData.h"
+#include "update/InstrumentInterface.h"
 
 namespace
 {
     const juce::Colour backgroundColour { 0xff202020 };
     const juce::Colour startButtonColour { 0xff808080 };
+    const juce::Colour focusOutlineColour { 0xffed881e }; // the header picture's orange
 
     // A host name, set when the program is built; shown as it is, and opened over HTTPS,
     // since Windows' shell takes a bare host name for the name of a file.
     const char* const makerWebAddress = RX47_MAKER_WEB_ADDRESS;
 
     const char* const firstStatusText = "Make sure the device is connected then press Start button.";
+
+    // Tab and Shift+Tab go round the link and START, in the order they are on the screen;
+    // the screen's own focus goes to START alone, and to nothing while it is disabled, so
+    // that the link never takes over what Return does.
+    class StartFirst : public juce::KeyboardFocusTraverser
+    {
+    public:
+        explicit StartFirst (juce::Component& startToUse) : start (startToUse) {}
+
+        juce::Component* getDefaultComponent (juce::Component*) override
+        {
+            return start.getWantsKeyboardFocus() ? &start : nullptr;
+        }
+
+    private:
+        juce::Component& start;
+    };
 }
 
 MainComponent::MainComponent (UpdateEnvironment& environmentToUse)
@@ -19,6 +38,7 @@ MainComponent::MainComponent (UpdateEnvironment& environmentToUse)
 {
     headerImage = std::make_unique<juce::ImageComponent>();
     headerImage->setComponentID (headerImageId);
+    headerImage->setTitle (juce::String (instrument::instrumentName) + " Firmware Updater");
     headerImage->setImage (juce::ImageFileFormat::loadFrom (EmbeddedData::RX47_Header_png,
                                                             (size_t) EmbeddedData::RX47_Header_pngSize));
     addAndMakeVisible (*headerImage);
@@ -33,16 +53,24 @@ MainComponent::MainComponent (UpdateEnvironment& environmentToUse)
     addAndMakeVisible (*startButton);
     startButton->onClick = [this] { runUpdate(); };
     startButton->setColour (juce::TextButton::buttonColourId, startButtonColour);
+    startButton->setDescription (juce::String ("Puts the new firmware into the connected ") + instrument::instrumentName);
 
-    statusLabel = std::make_unique<juce::Label> (juce::String(), firstStatusText);
+    statusLabel = std::make_unique<StatusLine> ("Status", firstStatusText);
     statusLabel->setComponentID (statusLabelId);
     statusLabel->setJustificationType (juce::Justification::centred);
     addAndMakeVisible (*statusLabel);
 
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+    focusOutline = std::make_unique<KeyboardFocusOutline> (*this, focusOutlineColour);
+
     setSize (600, 400);
 }
 
-MainComponent::~MainComponent() = default;
+MainComponent::~MainComponent()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
 
 void MainComponent::paint (juce::Graphics& g)
 {
@@ -61,4 +89,35 @@ void MainComponent::resized()
     websiteLink.setBounds (10, headerImage->getBottom() + 20, 120, 20);
     startButton->setBounds (width / 2 - 100, 200, 200, 60);
     statusLabel->setBounds (10, 300, width - 20, 24);
+}
+
+// Return on a focused button presses it by JUCE's own handling; Space presses START as well,
+// as it would a button of the system's own.
+bool MainComponent::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::spaceKey && startButton->hasKeyboardFocus (false))
+    {
+        startButton->triggerClick();
+        return true;
+    }
+
+    return false;
+}
+
+std::unique_ptr<juce::ComponentTraverser> MainComponent::createKeyboardFocusTraverser()
+{
+    return std::make_unique<StartFirst> (*startButton);
+}
+
+// The window takes the focus itself when it is opened or activated, and nothing has it once
+// START has been disabled during an update; from either, the focus goes on to START.
+void MainComponent::globalFocusChanged (juce::Component* focusedComponent)
+{
+    auto* peer = getPeer();
+    const bool windowHasIt = focusedComponent != nullptr && focusedComponent != this
+                             && focusedComponent == getTopLevelComponent();
+    const bool nothingHasIt = focusedComponent == nullptr && peer != nullptr && peer->isFocused();
+
+    if ((windowHasIt || nothingHasIt) && isShowing())
+        grabKeyboardFocus();
 }

@@ -1,12 +1,18 @@
 #pragma once
 
+#include "KeyboardFocusOutline.h"
+#include "StatusLine.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class UpdateEnvironment;
 
 // The updater's only screen: header picture, maker's link, START and a status line.
-// START runs the whole firmware update inside its click (runUpdate).
-class MainComponent : public juce::Component
+// START runs the whole firmware update inside its click (runUpdate). From the keyboard, START
+// has focus whenever it can take it, so that Return or Space starts the update; Tab moves
+// between the link and START.
+class MainComponent : public juce::Component,
+                      private juce::FocusChangeListener
 {
 public:
     explicit MainComponent (UpdateEnvironment& environmentToUse);
@@ -14,6 +20,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override;
 
     void runUpdate();
     void finishUpdate();
@@ -27,7 +34,7 @@ public:
 private:
     std::unique_ptr<juce::ImageComponent> headerImage;
     std::unique_ptr<juce::TextButton> startButton;
-    std::unique_ptr<juce::Label> statusLabel;
+    std::unique_ptr<StatusLine> statusLabel;
     juce::HyperlinkButton websiteLink;
     int32_t waitCount = 0;
 
@@ -36,6 +43,11 @@ private:
 
     bool requestBootMode();
     void showNotice (const juce::String& title, const juce::String& message);
+
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+    void globalFocusChanged (juce::Component* focusedComponent) override;
+
+    std::unique_ptr<KeyboardFocusOutline> focusOutline;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

@@ -18,8 +18,10 @@ desktop_drive=/media/root/RPI-RP2
 work=$1
 shift
 xvfb_pid=""
+wm_pid=""
 finish() {
     app_stop
+    wm_stop
     e2e_sim_stop || true
     [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2> /dev/null || true
 }
@@ -116,6 +118,36 @@ check_round() {
     esac
 }
 
+# A bare Xvfb gives no window the input focus; a desktop's window manager does (fluxbox, with
+# no wallpaper to set). Ready once its check window names it; a stale one left on the root
+# window by the last one names nobody.
+wm_start() {
+    mkdir -p "$work/wm-home/.fluxbox"
+    echo "background: none" > "$work/wm-home/.fluxbox/overlay"
+    HOME="$work/wm-home" fluxbox > "$work/fluxbox.log" 2>&1 &
+    wm_pid=$!
+    wait_for 10 wm_ready || e2e_die "fluxbox did not start"
+}
+wm_ready() {
+    local check
+    check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | awk '/window id/ { print $NF }')
+    [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME 2> /dev/null | grep -q Fluxbox
+}
+wm_stop() {
+    [ -n "$wm_pid" ] || return 0
+    kill "$wm_pid" 2> /dev/null || true
+    wait "$wm_pid" 2> /dev/null || true
+    wm_pid=""
+}
+
+# For type_ahead.
+ignore_requests() {
+    e2e_sim_stop || true
+    sim_start ignore-request
+    current_behaviour=ignore-request
+}
+one_run_only() { [ "$(e2e_events | grep -c "port opened")" = 1 ]; }
+
 # Scenarios -------------------------------------------------------------------------------------
 
 sim_start() {
@@ -140,7 +172,7 @@ run_round() {
 
 run_scenario() {
     local name=$1 how=$2 end=$4 rounds=() began
-    IFS=, read -ra rounds <<< "$3"
+    [ "$3" = - ] || IFS=, read -ra rounds <<< "$3"
     echo "scenario $name"
     began=$(date +%s%3N)
 
@@ -152,7 +184,8 @@ run_scenario() {
     mkdir -p "$screen_dir" "$scenario_work"
 
     # The first behaviour is there before the program starts, as a plugged-in instrument.
-    current_behaviour=$(trim "${rounds[0]%%>*}")
+    current_behaviour=none
+    [ ${#rounds[@]} = 0 ] || current_behaviour=$(trim "${rounds[0]%%>*}")
     sim_start "$current_behaviour"
 
     local run_as=()
@@ -161,10 +194,13 @@ run_scenario() {
         chown 65534:65534 "$scenario_work/home"
         run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$scenario_work/home")
     fi
+    local screen_input=mouse
+    [ "$how" != keys ] || { wm_start; screen_input=keys; }
     e2e_app_start "$scenario_work" "$scenario_work/program.out" "${run_as[@]}" "$program"
     play_session "$end" "${rounds[@]}"
 
     app_stop
+    wm_stop
     e2e_check "the instrument stops cleanly" e2e_sim_stop
     e2e_check "... leaving no port, sysfs entry or mount behind" \
         eval '[ ! -e /dev/ttyACM1 ] && [ ! -e /sys/class/tty/ttyACM1 ] && unmounted "$drive_at"'

@@ -20,10 +20,13 @@ built_exe="$e2e_root/$windows_build/VorlanRX47Updater.exe"
 # START and expects the notice. "prepare" names the scenario's functions below: prepare_<it>
 # runs before the program starts, checks_<it> after each round's own checks, undo_<it> at the
 # end. At the end the program has quit after COMPLETED ("quits"), or is closed from its title
-# bar ("close"), or first meets a second copy of itself ("second-copy").
+# bar ("close"), or first meets a second copy of itself ("second-copy") or has keys typed
+# ahead during an update ("type-ahead", screen-lib.sh).
 #  scenario        | prepare      | rounds: behaviour > notice, ...                | end
 scenarios=(
   "success         | -            | none > COMPLETED                               | quits"
+  "keyboard        | keys         | none > COMPLETED                               | quits"
+  "keys-ahead      | keys         | -                                              | type-ahead"
   "already-boot    | -            | already-boot > COMPLETED                       | quits"
   "late-drive      | -            | late-drive > COMPLETED                         | quits"
   "no-instrument   | -            | absent > ERROR (1), absent > ERROR (1)         | close"
@@ -37,6 +40,18 @@ scenarios=(
   "second-copy     | -            | -                                              | second-copy"
   "close           | -            | -                                              | close"
 )
+
+# No mouse at all: the window brought to the front, Tab round to START, Return, and Return for OK.
+prepare_keys() { screen_input=keys; }
+undo_keys() { screen_input=mouse; }
+# For type_ahead.
+ignore_requests() {
+    e2e_sim_stop || true
+    e2e_sim_start ignore-request "$sim_work"
+    current_behaviour=ignore-request
+    calls_from=$(($( (cat "$calls_log" 2> /dev/null || true) | wc -l) + 1))
+}
+one_run_only() { calls_are 1 1; }
 
 # cmd.exe gone from system32: mode cannot run.
 prepare_hide_cmd() { mv "$system32/cmd.exe" "$system32/cmd.exe.hidden"; }

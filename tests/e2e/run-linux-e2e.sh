@@ -18,11 +18,16 @@ source "$(dirname "$0")/../lib/e2e-lib.sh"
 # START and expects the notice. "how" is how the program meets the instrument: "desktop" (a
 # desktop mounts the drive at /media/<user>/RPI-RP2 and removes the folder on unmounting),
 # "by-hand" (the drive mounted at /mnt/pico, a folder that stays), "unprivileged" (the program
-# run as a user who may not open the port). At the end the program has quit after COMPLETED
-# ("quits") or is closed through the window manager's close request ("close").
+# run as a user who may not open the port), "keys" (as "desktop", with a window manager as on
+# every desktop, and used from the keyboard alone). At the end the program has quit after
+# COMPLETED ("quits") or is closed through the window manager's close request ("close"), or
+# first has keys typed ahead during an update ("type-ahead", screen-lib.sh).
 #  scenario        | how          | rounds: behaviour > notice, ...                | end
 scenarios=(
   "success         | desktop      | none > COMPLETED                               | quits"
+  "keyboard        | keys         | none > COMPLETED                               | quits"
+  "keys-ahead      | keys         | -                                              | type-ahead"
+  "keys-retry      | keys         | ignore-request > ERROR (4), none > COMPLETED   | quits"
   "already-boot    | desktop      | already-boot > COMPLETED                       | quits"
   "late-drive      | desktop      | late-drive > COMPLETED                         | quits"
   "no-instrument   | desktop      | absent > ERROR (1)                             | close"
@@ -35,7 +40,7 @@ scenarios=(
 )
 
 [ "$(id -u)" = 0 ] || e2e_die "needs root, for its mount namespace"
-for tool in unshare setpriv xdotool import convert Xvfb python3; do
+for tool in unshare setpriv xdotool xprop import convert Xvfb fluxbox python3; do
     command -v "$tool" > /dev/null || e2e_die "$tool is missing"
 done
 e2e_log "building the pieces"

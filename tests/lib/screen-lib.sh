@@ -2,9 +2,11 @@
 # The updater's window and notices as a person sees them, shared by the Wine and the Linux
 # drivers: find windows by title, click in the window's content, take screenshots, read a
 # notice through OCR and press its OK. Set screen_title (the main window's title) and
-# screen_dir (where screenshots go); screen_shots counts them.
+# screen_dir (where screenshots go); screen_shots counts them. With screen_input=keys, START and
+# OK are pressed with Return alone and the mouse is never used.
 
 screen_shots=0
+screen_input=mouse
 
 note() { echo "    ...   $*"; }
 
@@ -58,6 +60,72 @@ click_close_box() {
     else
         "$screen_close_request" "$window"
     fi
+}
+
+# Keyboard only: the main window brought to the front, as a desktop does for a window that opens
+# or is clicked in its task bar (a window manager's activation, else input focus set directly),
+# then a key typed into whatever has the focus there.
+bring_to_front() {
+    local window
+    window=$(main_window)
+    xdotool windowactivate --sync "$window" 2> /dev/null \
+        || { xdotool windowraise "$window" && xdotool windowfocus --sync "$window"; }
+}
+type_key() { xdotool key --clearmodifiers "$1"; }
+# outlined <x> <y> <width>: the focus outline's orange along the top of that frame (content
+# coordinates), corners left out.
+outlined() {
+    local window border top picture=$screen_dir/.outline.png found
+    window=$(main_window)
+    content_origin "$window"
+    import -window "$window" -crop "$(($3 - 20))x2+$((border + $1 + 10))+$((top + $2))" +repage "$picture" 2> /dev/null \
+        || return 1
+    found=$(convert "$picture" txt:- | grep -ci '#ED881E')
+    rm -f "$picture"
+    [ "$found" -gt 0 ]
+}
+press_start() {
+    if [ "$screen_input" != keys ]; then
+        click_start
+        return
+    fi
+    bring_to_front
+    type_key Tab
+    e2e_check "Tab takes the focus from START to the link, which shows the outline" wait_for 5 outlined 6 160 128
+    type_key Tab
+    e2e_check "... Tab again back to START, outlined in turn" wait_for 5 outlined 196 196 208
+    shot focus-on-start
+    type_key Return
+}
+
+# A session's end: START from the keyboard, then Return three times more while the update runs,
+# as someone impatient would, with an instrument that ignores the request (the caller's
+# ignore_requests); once the update is over, a notice still up is closed with Return. The
+# caller's one_run_only tells whether the instrument saw a single update.
+type_ahead() {
+    local n
+    ignore_requests
+    e2e_mark
+    bring_to_front
+    type_key Return
+    for n in 1 2 3; do
+        sleep 0.3
+        type_key Return
+    done
+    # Five lookups one second apart, then the notice.
+    sleep 8
+    if has_notice; then
+        note "the notice was still up after the keys typed ahead"
+        shot notice-after-keys-ahead
+        type_key Return
+        wait_for 5 no_notice || true
+    else
+        note "the keys typed ahead closed the notice as soon as it showed"
+    fi
+    sleep 3
+    e2e_check "the keys typed during the update started no second one" eval 'no_notice && one_run_only'
+    e2e_check "... and the program runs on" running
+    shot after-keys-ahead
 }
 
 shot() {
@@ -137,9 +205,10 @@ expect_notice() {
     notice_shown=$notice
 }
 
-# Over the notice's caption: the key goes where the pointer is, with no window manager.
+# Over the notice's caption: the key goes where the pointer is, with no window manager. From the
+# keyboard alone, Return goes to the notice because it has the focus.
 press_ok() {
-    xdotool mousemove --window "$notice_shown" 20 8
+    [ "$screen_input" = keys ] || xdotool mousemove --window "$notice_shown" 20 8
     xdotool key Return
     e2e_check "OK dismisses the notice" wait_for 5 no_notice
 }
@@ -150,7 +219,7 @@ play_round() {
     local behaviour=$1 expected=$2 started_ms shown_ms notice_shown
     note "instrument: $behaviour; START, expecting $expected"
     started_ms=$(date +%s%3N)
-    click_start
+    press_start
     expect_notice "$expected" "$started_ms" || return 0
     check_round "$behaviour" "$expected"
     press_ok
@@ -174,6 +243,7 @@ play_session() {
     shift
     if ! wait_for 20 has_window; then
         e2e_check "the window \"$screen_title\" appears" false
+        shot no-window
         return 0
     fi
     e2e_check "one window titled \"$screen_title\"" one_main_window
