@@ -114,14 +114,10 @@ type_ahead() {
     done
     # Five lookups one second apart, then the notice.
     sleep 8
-    if has_notice; then
-        note "the notice was still up after the keys typed ahead"
-        shot notice-after-keys-ahead
-        type_key Return
-        wait_for 5 no_notice || true
-    else
-        note "the keys typed ahead closed the notice as soon as it showed"
-    fi
+    e2e_check "the keys typed ahead leave the notice up" has_notice
+    shot notice-after-keys-ahead
+    type_key Return
+    wait_for 5 no_notice || true
     sleep 3
     e2e_check "the keys typed during the update started no second one" eval 'no_notice && one_run_only'
     e2e_check "... and the program runs on" running
