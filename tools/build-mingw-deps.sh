@@ -1,20 +1,54 @@
 #!/usr/bin/env bash
 # Builds the static libpng and libjpeg that JUCE's image code needs on Windows, from Debian's
-# source packages (Debian ships neither for MinGW), into the prefix given as $1. Nothing is
-# done when the prefix already holds both libraries.
+# source packages (Debian ships neither for MinGW), into the prefix given as $1.
 #   tools/build-mingw-deps.sh build/windows/deps
+# It takes the newest source version that the configured archive offers (security updates
+# included). The prefix records what it was built from in built-from.txt: the source packages
+# with their versions and SOURCE_DATE_EPOCH (libjpeg-turbo stamps its build date into the
+# library). Nothing is done when that record matches; any difference builds the prefix anew.
+# Each source's debian/copyright is kept as share/doc/<source>/copyright for the release's notices,
+# and the source packages as fetched (.dsc and tarballs) in source-packages/.
+# Without SOURCE_DATE_EPOCH in the environment, the commit's time stands in, as in a release.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 prefix=$(realpath -m "$1")
 toolchain=$PWD/cmake/toolchain-mingw64.cmake
-[ -f "$prefix/lib/libpng.a" ] && [ -f "$prefix/lib/libjpeg.a" ] && exit 0
+sources_wanted=(libpng1.6 libjpeg-turbo)
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct HEAD)
+    export SOURCE_DATE_EPOCH
+fi
 
+# newest <source package>: the highest version that apt-cache showsrc lists.
+newest() {
+    local best="" version
+    for version in $(apt-cache showsrc "$1" | sed -n 's/^Version: //p'); do
+        if [ -z "$best" ] || dpkg --compare-versions "$version" gt "$best"; then best=$version; fi
+    done
+    [ -n "$best" ] || { echo "apt-cache showsrc knows no source package $1: are deb-src entries configured?" >&2; exit 1; }
+    echo "$best"
+}
+
+record=""
+for source in "${sources_wanted[@]}"; do
+    record+="$source $(newest "$source")"$'\n'
+done
+record+="SOURCE_DATE_EPOCH $SOURCE_DATE_EPOCH"
+if [ -f "$prefix/lib/libpng.a" ] && [ -f "$prefix/lib/libjpeg.a" ] \
+    && [ "$(cat "$prefix/built-from.txt" 2> /dev/null)" = "$record" ]; then
+    exit 0
+fi
+
+echo "Building libpng and libjpeg for MinGW-w64 from: $(head -n -1 <<< "$record" | tr '\n' ' ')"
+rm -rf "$prefix"
 sources=$prefix/src
-rm -rf "$sources"
 mkdir -p "$sources"
-# Pinned to the release suite: its source packages are what the archive keeps for bookworm.
-if ! (cd "$sources" && apt-get source libpng1.6/bookworm libjpeg-turbo/bookworm) > "$prefix/apt-get-source.log" 2>&1; then
+wanted=()
+while read -r source version; do
+    [ "$source" = SOURCE_DATE_EPOCH ] || wanted+=("$source=$version")
+done <<< "$record"
+if ! (cd "$sources" && apt-get source "${wanted[@]}") > "$prefix/apt-get-source.log" 2>&1; then
     cat "$prefix/apt-get-source.log" >&2
     exit 1
 fi
@@ -44,4 +78,13 @@ typedef unsigned char boolean;
 #include_next <jpeglib.h>
 HEADER
 
+for source in "$png_source" "$jpeg_source"; do
+    name=$(basename "$source" | sed 's/-[0-9].*//')
+    mkdir -p "$prefix/share/doc/$name"
+    cp "$source/debian/copyright" "$prefix/share/doc/$name/copyright"
+done
+# The source packages as fetched: the release's third-party source carries them.
+mkdir -p "$prefix/source-packages"
+find "$sources" -maxdepth 1 -type f -exec mv -t "$prefix/source-packages" {} +
 rm -rf "$sources"
+echo "$record" > "$prefix/built-from.txt"

@@ -60,8 +60,33 @@ click_close_box() {
     fi
 }
 
+# steady_screen [window]: the screen in one state however fast the machine: the pointer in the
+# screen's corner, away from every window, the keyboard focus on the window (the notice when one
+# shows, else the main window), so that its title bar is the active one, and no more change on
+# the screen between two looks. Then a screenshot is the same bytes on every run.
+steady_screen() {
+    local window=${1:-$(any_notice)} width height before="$screen_dir/.before.rgb" after="$screen_dir/.after.rgb"
+    [ -n "$window" ] || window=$(main_window)
+    read -r width height < <(xdotool getdisplaygeometry)
+    xdotool mousemove --sync $((width - 1)) $((height - 1)) 2> /dev/null || true
+    [ -z "$window" ] || wait_for 2 focus_on "$window" || note "the focus did not go to window $window"
+    import -window root "rgb:$before" 2> /dev/null || return 0
+    for _ in $(seq 20); do
+        sleep 0.15
+        import -window root "rgb:$after" 2> /dev/null || break
+        cmp -s "$before" "$after" && break
+        mv "$after" "$before"
+    done
+    rm -f "$before" "$after"
+}
+focus_on() {
+    xdotool windowfocus "$1" 2> /dev/null || return 1
+    [ "$(xdotool getwindowfocus 2> /dev/null)" = "$1" ]
+}
+
 shot() {
     screen_shots=$((screen_shots + 1))
+    steady_screen
     import -window root "$screen_dir/$(printf %02d $screen_shots)-$1.png" 2> /dev/null || true
 }
 
