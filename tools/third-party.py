@@ -214,13 +214,20 @@ def notices(inventory_file, program, name, output):
         lines += [statement, ""]
     for number, c in enumerate(chosen, 1):
         lines.append(f"{number:2}. {c['name']}, Debian source package {c['source']} {c['version']}: {c['licence']}")
+    given = {}
     for c in chosen:
         lines += ["", rule, f"{c['name']} (Debian source package {c['source']} {c['version']})", f"Licence: {c['licence']}"]
         for module, facts in sorted(c.get("modules", {}).items()):
             lines.append(f"  {module}: {facts['licence']}, Copyright {facts['copyright']}")
         if c["statement"]:
             lines.append(c["statement"])
-        lines += [rule, "", pathlib.Path(c["copyright_file"]).read_text(encoding="utf-8", errors="replace").rstrip()]
+        lines.append(rule)
+        copyright_file = os.path.realpath(c["copyright_file"])
+        if copyright_file in given:
+            lines += ["", f"Copyright and licence: as for {given[copyright_file]} above."]
+        else:
+            given[copyright_file] = c["name"]
+            lines += ["", pathlib.Path(copyright_file).read_text(encoding="utf-8", errors="replace").rstrip()]
     pathlib.Path(output).write_text("\n".join(lines) + "\n", encoding="utf-8")
 
 
@@ -276,11 +283,11 @@ def sbom(inventory_file, name, version, firmware, output, artefacts):
     epoch = int(os.environ["SOURCE_DATE_EPOCH"])
     serial = uuid.uuid5(uuid.NAMESPACE_URL, f"urn:vorlanrx47updater:{version}:" + "".join(sha256(a) for a in artefacts))
 
-    def ref(c):
-        return f"{c['source']}:{c['package'] or 'source'}:{c['linking']}"
+    def ref(c, program):
+        return f"{program}:{c['source']}:{c['package'] or 'source'}:{c['linking']}"
 
-    def entry(c):
-        record = {"type": "library", "bom-ref": ref(c), "name": c["package"] or c["source"],
+    def entry(c, program):
+        record = {"type": "library", "bom-ref": ref(c, program), "name": c["package"] or c["source"],
                   "version": c["package_version"] or c["version"],
                   "description": c["name"], "supplier": {"name": "Debian"}, "purl": purl(c),
                   "properties": [{"name": "vorlanrx47updater:linking", "value": c["linking"]},
@@ -308,9 +315,9 @@ def sbom(inventory_file, name, version, firmware, output, artefacts):
         bom["components"].append({"type": "application", "bom-ref": f"program:{program}", "name": title,
                                   "version": version, "supplier": {"name": "Ardentwave"},
                                   "licenses": [{"license": {"id": "GPL-3.0-only"}}],
-                                  "components": [entry(c) for c in inside]})
+                                  "components": [entry(c, program) for c in inside]})
         bom["dependencies"].append({"ref": f"program:{program}",
-                                    "dependsOn": sorted({ref(c) for c in inside} | {firmware_ref})})
+                                    "dependsOn": sorted({ref(c, program) for c in inside} | {firmware_ref})})
     bom["components"].append({"type": "firmware", "bom-ref": firmware_ref, "name": "VorlanRX47.uf2",
                               "description": "the instrument's firmware as a UF2 image for the RP2040, compiled into both programs",
                               "hashes": [{"alg": "SHA-256", "content": sha256(firmware)}],

@@ -46,6 +46,22 @@ def main():
     if bom.get("specVersion") != "1.5":
         faults.append(f"specVersion is {bom.get('specVersion')}, not 1.5")
 
+    # What the schema cannot say: every bom-ref once, and every dependency naming one of them.
+    refs = []
+
+    def collect(components):
+        for c in components:
+            refs.append(c.get("bom-ref"))
+            collect(c.get("components", []))
+    collect(bom.get("components", []))
+    refs.append(bom["metadata"]["component"]["bom-ref"])
+    if len(refs) != len(set(refs)):
+        faults.append("a bom-ref is used twice")
+    for dependency in bom.get("dependencies", []):
+        for ref in [dependency["ref"]] + dependency.get("dependsOn", []):
+            if ref not in refs:
+                faults.append(f"dependency on {ref}, which is no component")
+
     with tarfile.open(sources) as tar:
         dsc_versions = {}
         for member in tar.getmembers():

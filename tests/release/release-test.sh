@@ -176,32 +176,37 @@ python3 tools/third-party.py notices "$again/inventory.json" windows "$name" "$a
 python3 tools/third-party.py notices "$again/inventory.json" linux "$name" "$again/linux.txt"
 e2e_check "the zip's notices are those of the test command's Windows build" cmp "$notices" "$again/windows.txt"
 e2e_check "the package's notices are those of its Linux build" cmp <(zcat "$root/$doc/THIRD-PARTY-NOTICES.txt.gz") "$again/linux.txt"
-# What the programs show to hold | the Debian source package whose notice must go with them.
-strings -a "$exe" > "$again/exe.strings"
+# What the programs show to hold, in their strings or in the headers that their build compiled
+# (ninja -t deps) | the Debian source package whose notice must go with them.
+strings -a "$exe" > "$again/windows.strings"
 x86_64-w64-mingw32-objdump -x "$exe" > "$again/exe.objdump"
 strings -a "$built_linux" > "$again/linux.strings"
+ninja -C "$repo/$windows_build" -t deps > "$again/windows.deps"
+ninja -C "$repo/$native_build" -t deps > "$again/linux.deps"
 windows_evidence=(
-  "JUCE v[0-9]                                | juce"
-  "libpng version [0-9]                       | libpng1.6"
-  "libjpeg-turbo version [0-9]                | libjpeg-turbo"
-  "(in|de)flate [0-9.]+ Copyright .* Gailly   | libz-mingw-w64"
-  "Mingw-w64 runtime failure                  | mingw-w64"
-  "pthread_(mutex|cond)|WINPTHREAD            | mingw-w64"
-  "basic_string|St9exception                  | gcc-mingw-w64"
+  "strings JUCE v[0-9]                                | juce"
+  "deps    /usr/include/utf8cpp/                      | utfcpp"
+  "strings libpng version [0-9]                       | libpng1.6"
+  "strings libjpeg-turbo version [0-9]                | libjpeg-turbo"
+  "strings (in|de)flate [0-9.]+ Copyright .* Gailly   | libz-mingw-w64"
+  "strings Mingw-w64 runtime failure                  | mingw-w64"
+  "strings WINPTHREAD|pthread_(mutex|cond|key)        | mingw-w64"
+  "strings basic_string|St9exception                  | gcc-mingw-w64"
 )
 linux_evidence=(
-  "JUCE v[0-9]                                | juce"
-  "utf8[0-9]*(exception|invalid_utf8)         | utfcpp"
+  "strings JUCE v[0-9]                                | juce"
+  "deps    /usr/include/utf8cpp/                      | utfcpp"
 )
 for program in windows linux; do
-    if [ $program = windows ]; then shown=$again/exe.strings; listed=$notices; else shown=$again/linux.strings; listed=$again/linux.txt; fi
+    if [ $program = windows ]; then listed=$notices; else listed=$again/linux.txt; fi
     rows_name=${program}_evidence[@]
     for row in "${!rows_name}"; do
-        IFS='|' read -r pattern source <<< "$row"
-        pattern=$(trim "$pattern") source=$(trim "$source")
-        e2e_check "the $program program shows /$pattern/, and its notices name $source" \
+        IFS='|' read -r evidence source <<< "$row"
+        read -r kind pattern <<< "$evidence"
+        source=$(trim "$source")
+        e2e_check "the $program program shows /$pattern/ ($kind), and its notices name $source" \
             bash -c 'grep -Eq -- "$1" "$2" && grep -qx -- "$3" <(sed -n "s/^ *[0-9]*\. .*, Debian source package \([^ ]*\) .*/\1/p" "$4")' \
-            _ "$pattern" "$shown" "$source" "$listed"
+            _ "$pattern" "$again/$program.$kind" "$source" "$listed"
     done
 done
 e2e_check "the Windows program imports only Windows' own libraries, so everything else is linked in" \
