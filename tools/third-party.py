@@ -19,6 +19,7 @@ file; the builds say which files they took:
 import datetime
 import fnmatch
 import hashlib
+import io
 import json
 import os
 import pathlib
@@ -57,7 +58,12 @@ TITLES = {
     "libz-mingw-w64": "zlib (for MinGW-w64)",
     "utfcpp": "UTF8-CPP",
     "mingw-w64": "MinGW-w64 runtime (CRT and winpthreads)",
-    "gcc-mingw-w64": "GCC runtime libraries libstdc++ and libgcc (MinGW-w64)",
+    "gcc-mingw-w64": "GCC runtime libraries (MinGW-w64)",
+}
+# Where one source package gives two components, by binary package.
+PACKAGE_TITLES = {
+    "g++-mingw-w64-x86-64-posix": "libstdc++, GCC's C++ runtime library (MinGW-w64)",
+    "gcc-mingw-w64-x86-64-posix": "libgcc, GCC's low-level runtime library (MinGW-w64)",
 }
 
 
@@ -67,8 +73,17 @@ def run(*command):
 
 def package_of(path):
     """The installed binary package that owns a file, and its version and source."""
-    path = os.path.realpath(path)
-    owner = run("dpkg-query", "-S", path).splitlines()[0].split(":")[0]
+    # dpkg knows a file by the path that its package ships, which merged /usr or a symbolic link
+    # may hide: the path as given, then as resolved, then on the other side of /usr.
+    real = os.path.realpath(path)
+    candidates = [str(path), real, re.sub(r"^/usr/lib/", "/lib/", real), re.sub(r"^/lib/", "/usr/lib/", real)]
+    for candidate in candidates:
+        found = subprocess.run(["dpkg-query", "-S", candidate], capture_output=True, text=True)
+        if found.returncode == 0:
+            break
+    else:
+        sys.exit(f"third-party: no Debian package owns {path}")
+    owner = found.stdout.splitlines()[0].split(":")[0]
     fields = run("dpkg-query", "-W", "-f=${Package}\t${Version}\t${source:Package}\t${source:Version}\t${Architecture}",
                  owner).split("\t")
     return dict(zip(("package", "package_version", "source", "version", "arch"), fields))
@@ -123,7 +138,7 @@ def juce_licence(copyright_file, modules):
 
 def component(owner, programs, linking, copyright_file, **extra):
     record = {
-        "name": TITLES.get(owner["source"], owner["source"]),
+        "name": PACKAGE_TITLES.get(owner.get("package"), TITLES.get(owner["source"], owner["source"])),
         "source": owner["source"],
         "version": owner["version"],
         "package": owner.get("package"),
@@ -171,7 +186,8 @@ def inventory(windows_build, linux_build, linux_program, output):
                       source_packages=str(deps / "source-packages")))
 
     # What the cross compiler links statically: zlib, and its own runtime libraries.
-    compiler = cache_value(windows_build, "CMAKE_CXX_COMPILER")
+    compiler = re.search(r'set\(CMAKE_CXX_COMPILER "(.+?)"\)',
+                         next(pathlib.Path(windows_build).glob("CMakeFiles/*/CMakeCXXCompiler.cmake")).read_text())[1]
     linked = [cache_value(windows_build, "ZLIB_LIBRARY_RELEASE")]
     linked += [run(compiler, f"-print-file-name={name}").strip()
                for name in ("libstdc++.a", "libgcc.a", "libmingwex.a", "libmsvcrt.a", "libwinpthread.a")]
@@ -233,32 +249,49 @@ def notices(inventory_file, program, name, output):
 
 def fetch_sources(inventory_file, cache, fetched_dirs, output):
     """The Debian source packages of every library compiled in, as apt-get source gives them, in
-    one tar that does not depend on when or where it is made."""
+    one tar that does not depend on when or where it is made. A file that the archive lists but
+    does not serve is named in NOT-SERVED.txt in the tar, and said aloud."""
     cache = pathlib.Path(cache)
     cache.mkdir(parents=True, exist_ok=True)
     wanted = sorted({(c["source"], c["version"]) for c in load(inventory_file) if c["linking"] == "static"})
-    files = []
+    files, not_served = [], []
     for source, version in wanted:
-        upstream = re.sub(r"^\d+:", "", version)
-        dsc = f"{source}_{upstream}.dsc"
-        here = next((pathlib.Path(d) for d in fetched_dirs if (pathlib.Path(d) / dsc).is_file()), None)
-        if here is None:
-            here = cache
-            if not (cache / dsc).is_file():
-                subprocess.run(["apt-get", "source", "--download-only", f"{source}={version}"], cwd=cache, check=True,
-                               stdout=subprocess.DEVNULL)
-        text = (here / dsc).read_text()
-        block = re.search(r"^Files:\n((?:[ \t].*\n?)+)", text, re.M)[1]
-        members = [dsc] + [line.split()[-1] for line in block.splitlines() if line.strip()]
-        files += [(f"{source}/{member}", here / member) for member in members]
+        dsc = f"{source}_{re.sub(r'^[0-9]+:', '', version)}.dsc"
+        here = next((pathlib.Path(d) for d in fetched_dirs if (pathlib.Path(d) / dsc).is_file()), cache)
+
+        def members():
+            if not (here / dsc).is_file():
+                return [dsc]
+            block = re.search(r"^Files:\n((?:[ \t].*\n?)+)", (here / dsc).read_text(), re.M)[1]
+            return [dsc] + [line.split()[-1] for line in block.splitlines() if line.strip()]
+
+        if here == cache and not all((cache / m).is_file() for m in members()):
+            subprocess.run(["apt-get", "source", "--download-only", f"{source}={version}"], cwd=cache,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for member in members():
+            if (here / member).is_file():
+                files.append((f"{source}/{member}", here / member))
+            else:
+                not_served.append(f"{source}/{member}")
+    for name in not_served:
+        print(f"third-party: warning: the archive lists {name} but does not serve it", file=sys.stderr)
 
     epoch = int(os.environ["SOURCE_DATE_EPOCH"])
+
+    def info(name, size):
+        record = tarfile.TarInfo(name)
+        record.size, record.mtime, record.mode = size, epoch, 0o644
+        record.uid, record.gid, record.uname, record.gname = 0, 0, "root", "root"
+        return record
+
     with tarfile.open(output, "w", format=tarfile.GNU_FORMAT) as tar:
         for name, path in sorted(files):
-            info = tar.gettarinfo(str(path), arcname=name)
-            info.mtime, info.uid, info.gid, info.uname, info.gname, info.mode = epoch, 0, 0, "root", "root", 0o644
             with open(path, "rb") as data:
-                tar.addfile(info, data)
+                tar.addfile(info(name, path.stat().st_size), data)
+        if not_served:
+            text = ("Files of the source packages above that Debian's archive, as configured where this\n"
+                    "release was made, lists but did not serve:\n" + "".join(f"  {n}\n" for n in not_served)).encode()
+            tar.addfile(info("NOT-SERVED.txt", len(text)), io.BytesIO(text))
 
 
 def sha256(path):
