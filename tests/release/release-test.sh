@@ -50,6 +50,9 @@ for needed in "$deps/lib/libpng.a" "$built_exe" "$built_linux" "$e2e_artifacts/s
     [ -e "$needed" ] || { echo "no $needed: the test command's builds and end-to-end run come first" >&2; exit 1; }
 done
 
+# The guide from the test command's own end-to-end screenshots, made before anything else runs.
+python3 tools/make-user-guide.py docs/User-Guide.html "$e2e_artifacts" "$version" resources/VorlanRX47.uf2 "$again/guide.html"
+
 # Throwaway signing keys, made here and removed at the end: a certificate for Authenticode and an
 # OpenPGP key in a keyring of its own. Nothing of them is printed.
 openssl req -x509 -newkey rsa:3072 -nodes -days 2 -subj "/CN=Throwaway test signer/O=Ardentwave" \
@@ -115,7 +118,6 @@ e2e_check "... which names the firmware it carries by size and SHA-256" grep -q 
     "$(python3 -c 'import os; print(f"{os.path.getsize(\"resources/VorlanRX47.uf2\"):,}")') bytes, SHA-256.*$(sha256sum resources/VorlanRX47.uf2 | cut -c 1-64)" \
     <(tr '\n' ' ' < "$guide")
 e2e_check "... and points to the notices" grep -q "THIRD-PARTY-NOTICES.txt" "$guide"
-python3 tools/make-user-guide.py docs/User-Guide.html "$e2e_artifacts" "$version" resources/VorlanRX47.uf2 "$again/guide.html"
 e2e_check "... the same guide as one made from the test command's end-to-end run" cmp "$guide" "$again/guide.html"
 
 # The source tarball is the commit, no more and no less.
@@ -190,7 +192,7 @@ windows_evidence=(
   "strings libjpeg-turbo version [0-9]                | libjpeg-turbo"
   "strings (in|de)flate [0-9.]+ Copyright .* Gailly   | libz-mingw-w64"
   "strings Mingw-w64 runtime failure                  | mingw-w64"
-  "strings WINPTHREAD|pthread_(mutex|cond|key)        | mingw-w64"
+  "strings winpthreads/src/                           | mingw-w64"
   "strings basic_string|St9exception                  | gcc-mingw-w64"
 )
 linux_evidence=(
