@@ -62,7 +62,7 @@ export GNUPGHOME=$secrets/gnupg
 mkdir -m 700 "$GNUPGHOME"
 gpg --batch --passphrase '' --quick-gen-key "Throwaway release signer <signer@ardentwave.test>" ed25519 sign 1d \
     > /dev/null 2>&1
-gpg_key=$(gpg --batch --with-colons --list-secret-keys | awk -F: '$1 == "fpr" { print $10; exit }')
+gpg_key=$(gpg --batch --with-colons --list-secret-keys 2> /dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
 
 echo "signing needs the maker's own web address"
 refused() {   # refused <environment...> -- <release options...>: refused at once, nothing made
@@ -79,6 +79,7 @@ e2e_check "... an Authenticode-signed one" refused -- --cert "$secrets/cert.pem"
 e2e_check "... and one with another reserved name" refused RX47_MAKER_WEB_ADDRESS=updates.example.com -- --gpg-key "$gpg_key"
 
 rm -rf "$first"
+mkdir -p "$first"
 tools/release.sh --work "$first/work" --dist "$first/dist" --mingw-deps "$deps" | tee "$first.log"
 work=$first/work dist=$first/dist
 echo "the packages made again from the release's builds"
@@ -276,10 +277,11 @@ mkdir -p "$signed"
 cp "$dist/SHA256SUMS" "$signed/"
 tools/sign-sums.sh "$signed/SHA256SUMS" "$gpg_key"
 e2e_check "SHA256SUMS.asc is an ASCII-armoured signature" grep -q "^-----BEGIN PGP SIGNATURE-----" "$signed/SHA256SUMS.asc"
-e2e_check "gpg --verify accepts it" gpg --batch --verify "$signed/SHA256SUMS.asc" "$signed/SHA256SUMS"
+gpg_verify() { gpg --batch --verify "$1" "$2" > "$2.verify.log" 2>&1; }
+e2e_check "gpg --verify accepts it" gpg_verify "$signed/SHA256SUMS.asc" "$signed/SHA256SUMS"
 cp "$signed/SHA256SUMS" "$signed/SHA256SUMS.changed"
 printf 'x' | dd of="$signed/SHA256SUMS.changed" bs=1 seek=10 conv=notrunc status=none
-e2e_check "... and refuses it for a changed byte" fails gpg --batch --verify "$signed/SHA256SUMS.asc" "$signed/SHA256SUMS.changed"
+e2e_check "... and refuses it for a changed byte" fails gpg_verify "$signed/SHA256SUMS.asc" "$signed/SHA256SUMS.changed"
 
 RX47_SIGN_CERT=$secrets/cert.pem RX47_SIGN_KEY=$secrets/key.pem tools/sign-exe.sh "$exe" "$signed/VorlanRX47Updater.exe"
 e2e_check "without a certificate the signing refuses" fails tools/sign-exe.sh "$exe" "$signed/none.exe"
