@@ -129,8 +129,9 @@ step "Debian package"
 quietly "$work/logs/cpack.log" cpack -B "$linux/package" --config "$linux/CPackConfig.cmake"
 # CPack knows no Built-Using: the field that names the source packages compiled into the program.
 built_using=$(python3 -c 'import json, sys
-print(", ".join(sorted({f"{c[\"source\"]} (= {c[\"version\"]})" for c in json.load(open(sys.argv[1]))
-                       if "linux" in c["programs"] and c["linking"] == "static"})))' "$work/inventory.json")
+rows = json.load(open(sys.argv[1]))
+print(", ".join(sorted({"%s (= %s)" % (c["source"], c["version"]) for c in rows
+                        if "linux" in c["programs"] and c["linking"] == "static"})))' "$work/inventory.json")
 unpacked_deb=$work/deb-root
 rm -rf "$unpacked_deb"
 dpkg-deb -R "$linux/package/$deb_name" "$unpacked_deb"
