@@ -50,6 +50,9 @@ for needed in "$deps/lib/libpng.a" "$built_exe" "$built_linux" "$e2e_artifacts/s
     [ -e "$needed" ] || { echo "no $needed: the test command's builds and end-to-end run come first" >&2; exit 1; }
 done
 
+# gpg, the schema validator and the packaging checks.
+tools/install-deps.sh release
+
 # The guide from the test command's own end-to-end screenshots, made before anything else runs.
 python3 tools/make-user-guide.py docs/User-Guide.html "$e2e_artifacts" "$version" resources/VorlanRX47.uf2 "$again/guide.html"
 
