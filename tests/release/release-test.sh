@@ -119,7 +119,7 @@ pictures() { grep -o 'src="data:image/png;base64,' "$guide" | wc -l; }
 e2e_check "... a guide with the window and five notices from the end-to-end run" [ "$(pictures)" = 6 ]
 e2e_check "... and no picture or placeholder left out" fails grep -Eq 'src="e2e:|@[A-Z0-9_]+@' "$guide"
 e2e_check "... which names the firmware it carries by size and SHA-256" grep -q \
-    "$(python3 -c 'import os; print(f"{os.path.getsize(\"resources/VorlanRX47.uf2\"):,}")') bytes, SHA-256.*$(sha256sum resources/VorlanRX47.uf2 | cut -c 1-64)" \
+    "$(python3 -c 'import os, sys; print(f"{os.path.getsize(sys.argv[1]):,}")' resources/VorlanRX47.uf2) bytes, SHA-256.*$(sha256sum resources/VorlanRX47.uf2 | cut -c 1-64)" \
     <(tr '\n' ' ' < "$guide")
 e2e_check "... and points to the notices" grep -q "THIRD-PARTY-NOTICES.txt" "$guide"
 e2e_check "... the same guide as one made from the test command's end-to-end run" cmp "$guide" "$again/guide.html"
@@ -207,9 +207,8 @@ for program in windows linux; do
     if [ $program = windows ]; then listed=$notices; else listed=$again/linux.txt; fi
     rows_name=${program}_evidence[@]
     for row in "${!rows_name}"; do
-        IFS='|' read -r evidence source <<< "$row"
+        evidence=${row%|*} source=$(trim "${row##*|}")
         read -r kind pattern <<< "$evidence"
-        source=$(trim "$source")
         e2e_check "the $program program shows /$pattern/ ($kind), and its notices name $source" \
             bash -c 'grep -Eq -- "$1" "$2" && grep -qx -- "$3" <(sed -n "s/^ *[0-9]*\. .*, Debian source package \([^ ]*\) .*/\1/p" "$4")' \
             _ "$pattern" "$again/$program.$kind" "$source" "$listed"
@@ -260,13 +259,16 @@ sed 's/^/          /' "$again/sbom.err"
 e2e_check "the bill of materials is valid CycloneDX 1.5, at the versions that dpkg-query reports" [ "$sbom_ok" = yes ]
 sbom_has() { grep -q "^$1 $2 .* $3$" "$again/sbom.txt"; }
 for row in "${windows_evidence[@]}"; do
-    e2e_check "... the Windows program with $(trim "${row#*|}")" sbom_has windows "$(trim "${row#*|}")" static
+    e2e_check "... the Windows program with $(trim "${row##*|}")" sbom_has windows "$(trim "${row##*|}")" static
 done
 for row in "${linux_evidence[@]}"; do
-    e2e_check "... the Linux program with $(trim "${row#*|}")" sbom_has linux "$(trim "${row#*|}")" static
+    e2e_check "... the Linux program with $(trim "${row##*|}")" sbom_has linux "$(trim "${row##*|}")" static
 done
+# The package that owns a file, on either side of the merged /usr.
+owner_of() { dpkg -S "$1" 2> /dev/null || dpkg -S "${1/#\/lib\//\/usr\/lib\/}" 2> /dev/null || dpkg -S "${1/#\/usr\/lib\//\/lib\/}"; }
 for library in $(readelf -d "$built_linux" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-    source=$(dpkg-query -W -f='${source:Package}' "$(dpkg -S "$(realpath "$(ldconfig -p | awk -v l="$library" '$1 == l && /x86-64/ { print $NF; exit }')")" | cut -d: -f1)")
+    path=$(ldconfig -p | awk -v l="$library" '$1 == l && /x86-64/ { print $NF; exit }')
+    source=$(dpkg-query -W -f='${source:Package}' "$(owner_of "$path" | head -n 1 | cut -d: -f1)")
     e2e_check "... and $library, loaded by the Linux program ($source)" sbom_has linux "$source" dynamic
 done
 for package in g++-mingw-w64-x86-64-posix cmake juce-modules-source binutils-mingw-w64-x86-64; do
