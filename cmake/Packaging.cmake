@@ -1,6 +1,6 @@
 # The Linux program as a Debian package (cpack -G DEB): the program in /usr/bin, its desktop
 # entry and hicolor icons made from the icon picture, the udev rule that lets the logged-in user
-# open the instrument's serial port, a manual page and the user guide. With SOURCE_DATE_EPOCH
+# open the instrument's serial port, a manual page, the user guide and the third-party notices. With SOURCE_DATE_EPOCH
 # set, as tools/release.sh does, the package's bytes depend only on the sources.
 
 set(package vorlanrx47updater)
@@ -46,10 +46,15 @@ endforeach()
 install(FILES "${packaging}/70-${package}.rules" DESTINATION /lib/udev/rules.d)
 install(FILES "${staged}/VorlanRX47Updater.1.gz" DESTINATION share/man/man1)
 install(FILES "${staged}/copyright" "${staged}/changelog.gz" DESTINATION "share/doc/${package}")
-# The release puts the user guide made from its end-to-end run beside the program.
+# The release puts the user guide made from its end-to-end run beside the program, and the
+# notices of the third-party code inside it, which it writes after the build.
 set(RX47_USER_GUIDE "" CACHE FILEPATH "The user guide that the package carries")
 if(RX47_USER_GUIDE)
     install(FILES "${RX47_USER_GUIDE}" DESTINATION "share/doc/${package}" RENAME User-Guide.html)
+endif()
+set(RX47_THIRD_PARTY_NOTICES "" CACHE FILEPATH "The third-party notices that the package carries (gzip)")
+if(RX47_THIRD_PARTY_NOTICES)
+    install(FILES "${RX47_THIRD_PARTY_NOTICES}" DESTINATION "share/doc/${package}" RENAME THIRD-PARTY-NOTICES.txt.gz)
 endif()
 
 set(CPACK_GENERATOR DEB)

@@ -13,7 +13,7 @@ native=(cmake ninja-build g++ pkg-config juce-modules-source
         fluxbox)
 windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
          dpkg-dev icoutils wine64 python3 procps googletest)
-release=(zip unzip osslsigncode openssl lintian desktop-file-utils)
+release=(zip unzip osslsigncode openssl lintian desktop-file-utils gnupg python3-jsonschema)
 
 mode=${1:-native}
 wanted=("${native[@]}")
@@ -26,6 +26,9 @@ missing=()
 for package in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
 done
+# The release test takes the bill of materials' JSON schema from the npm registry (Debian has
+# none); any npm serves, a Node.js installation's own included.
+[ "$mode" = release ] && ! command -v npm > /dev/null && missing+=(npm)
 
 # The Windows build compiles libpng and libjpeg from Debian's source packages, so apt needs
 # the source entries beside the binary ones: the same archives, only of the other type.

@@ -3,11 +3,13 @@
 (tests/e2e/run-e2e.sh), so that they always show the current program. In the page's source an
 image's src is "e2e:<scenario>/<step>", the screenshot <NN>-<step>.png that the run kept for that
 scenario; it is cut to the program's windows and written into the page as a data URL, so that
-the guide is one file. @VERSION@ becomes the version.
+the guide is one file. @VERSION@ becomes the version, @FIRMWARE_SIZE@ and @FIRMWARE_SHA256@ the
+size and SHA-256 of the firmware image that the program carries.
 
-    make-user-guide.py <guide source> <e2e artifacts folder> <version> <output>
+    make-user-guide.py <guide source> <e2e artifacts folder> <version> <firmware> <output>
 """
 import base64
+import hashlib
 import pathlib
 import re
 import subprocess
@@ -30,7 +32,7 @@ def cut_to_windows(picture):
 
 
 def main():
-    source, artifacts, version, output = sys.argv[1:]
+    source, artifacts, version, firmware, output = sys.argv[1:]
     artifacts = pathlib.Path(artifacts)
 
     def embed(match):
@@ -38,7 +40,11 @@ def main():
         data = base64.b64encode(cut_to_windows(screenshot(artifacts, scenario, step))).decode("ascii")
         return f'src="data:image/png;base64,{data}"'
 
-    page = pathlib.Path(source).read_text(encoding="utf-8").replace("@VERSION@", version)
+    image = pathlib.Path(firmware).read_bytes()
+    page = pathlib.Path(source).read_text(encoding="utf-8")
+    for placeholder, value in (("@VERSION@", version), ("@FIRMWARE_SIZE@", f"{len(image):,}"),
+                               ("@FIRMWARE_SHA256@", hashlib.sha256(image).hexdigest())):
+        page = page.replace(placeholder, value)
     page = re.sub(r'src="e2e:([\w-]+)/([\w-]+)"', embed, page)
     pathlib.Path(output).write_text(page, encoding="utf-8")
 

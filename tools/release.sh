@@ -1,28 +1,36 @@
 #!/usr/bin/env bash
-# Makes the release of the checked-out commit in dist/: the Windows zip (program, licence, user
-# guide), the Debian package, the source tarball and SHA256SUMS over the three. Everything is
-# built from the source tarball itself, in fresh build folders, so the packages are what that
-# source gives: two releases of the same commit are byte for byte the same wherever and
-# whenever they are made. The user guide's pictures are screenshots of the released program,
-# taken by the end-to-end scenarios under Wine.
+# Makes the release of the checked-out commit in dist/: the Windows zip (program, licence,
+# third-party notices, user guide), the Debian package, the source tarball, the Debian source
+# packages of the third-party code compiled into the programs, a CycloneDX bill of materials, a
+# record of the build environment, SHA256SUMS over all of them and, given an OpenPGP key, its
+# signature. Everything is built from the source tarball itself, in fresh build folders, so the
+# packages are what that source gives: two releases of the same commit with the same Debian
+# packages installed are byte for byte the same wherever and whenever they are made. The user
+# guide's pictures are screenshots of the released program, taken by the end-to-end scenarios
+# under Wine.
 #
 #   tools/release.sh [--dist DIR] [--work DIR] [--mingw-deps DIR] [--cert FILE --key FILE]
+#                    [--gpg-key KEY] [--pack-only]
 #
 #   --dist DIR        where the packages go (dist/)
 #   --work DIR        the build folder, emptied first (build/release/)
-#   --mingw-deps DIR  cross-built libpng and libjpeg to take instead of building them again
+#   --mingw-deps DIR  cross-built libpng and libjpeg to take instead of building them again (they
+#                     are built anew all the same when their record differs from what is wanted)
 #   --cert, --key     sign the Windows program with this certificate and key; also taken from
 #                     RX47_SIGN_CERT and RX47_SIGN_KEY (see tools/sign-exe.sh for the password
 #                     and a time-stamping server)
+#   --gpg-key KEY     sign SHA256SUMS with this OpenPGP key of the signer's keyring; also taken
+#                     from RX47_GPG_KEY (see tools/sign-sums.sh for a passphrase)
+#   --pack-only       make the packages again from the builds that a release left in --work
 # RX47_MAKER_WEB_ADDRESS in the environment: the maker's web address (a host name) for the
-# updater's link, instead of the default that leads to no real site.
+# updater's link, instead of the default that leads to no real site. A signed release needs it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=tools/build-folders.sh
 source tools/build-folders.sh
 repo=$PWD
 
-dist=$repo/dist work=$repo/build/release mingw_deps=""
+dist=$repo/dist work=$repo/build/release mingw_deps="" pack_only=no
 while [ $# -gt 0 ]; do
     case $1 in
         --dist) dist=$(realpath -m "$2"); shift 2 ;;
@@ -30,7 +38,10 @@ while [ $# -gt 0 ]; do
         --mingw-deps) mingw_deps=$(realpath "$2"); shift 2 ;;
         --cert) RX47_SIGN_CERT=$(realpath "$2"); export RX47_SIGN_CERT; shift 2 ;;
         --key) RX47_SIGN_KEY=$(realpath "$2"); export RX47_SIGN_KEY; shift 2 ;;
-        *) echo "usage: tools/release.sh [--dist DIR] [--work DIR] [--mingw-deps DIR] [--cert FILE --key FILE]" >&2; exit 2 ;;
+        --gpg-key) RX47_GPG_KEY=$2; shift 2 ;;
+        --pack-only) pack_only=yes; shift ;;
+        *) echo "usage: tools/release.sh [--dist DIR] [--work DIR] [--mingw-deps DIR] [--cert FILE --key FILE] [--gpg-key KEY] [--pack-only]" >&2
+           exit 2 ;;
     esac
 done
 
@@ -43,6 +54,19 @@ export SOURCE_DATE_EPOCH
 version=$(git show HEAD:CMakeLists.txt | sed -n 's/^project(VorlanRX47Updater VERSION \([0-9.]*\).*/\1/p')
 [ -n "$version" ] || { echo "no version in CMakeLists.txt's project()" >&2; exit 1; }
 name=VorlanRX47Updater-$version
+deb_name=vorlanrx47updater_${version}_amd64.deb
+
+# A signature vouches for the program's link: it must lead to the maker's own site, never to a
+# name reserved for tests and examples (RFC 2606 and 6761), as the default is.
+web_address=${RX47_MAKER_WEB_ADDRESS:-$(git show HEAD:CMakeLists.txt | sed -n 's/^set(RX47_MAKER_WEB_ADDRESS "\([^"]*\)".*/\1/p')}
+signing=()
+[ -n "${RX47_SIGN_CERT:-}${RX47_SIGN_KEY:-}" ] && signing+=(Authenticode)
+[ -n "${RX47_GPG_KEY:-}" ] && signing+=(OpenPGP)
+if [ ${#signing[@]} -gt 0 ] && grep -Eqi '(^|\.)(test|example|invalid|localhost|example\.(com|net|org))$' <<< "$web_address"; then
+    echo "release: refused: a release signed with ${signing[*]} must name the maker's own web address, not the reserved $web_address; set RX47_MAKER_WEB_ADDRESS" >&2
+    exit 1
+fi
+
 [ -z "$(git status --porcelain --untracked-files=no)" ] \
     || echo "The work tree has uncommitted changes: they are not in this release of $(git rev-parse --short HEAD)."
 
@@ -51,45 +75,68 @@ step() { printf '%s %s\n' "$(date +%T)" "$*"; }
 quietly() {
     local log=$1
     shift
-    "$@" > "$log" 2>&1 || { tail -n 60 "$log" >&2; echo "release: failed: $*" >&2; exit 1; }
+    "$@" >> "$log" 2>&1 || { tail -n 60 "$log" >&2; echo "release: failed: $*" >&2; exit 1; }
 }
 
 tools/install-deps.sh release
 
-step "source of $(git rev-parse --short HEAD) into $work"
-rm -rf "$work"
-mkdir -p "$work/logs"
-git archive --format=tar --prefix="$name/" HEAD | gzip -9 -n > "$work/$name-source.tar.gz"
-tar -xzf "$work/$name-source.tar.gz" -C "$work"
 source=$work/$name
-
-if [ -n "$mingw_deps" ]; then
-    mkdir -p "$source/$windows_build"
-    cp -a "$mingw_deps" "$source/$windows_build/deps"
-fi
-
-settings=()
-[ -n "${RX47_MAKER_WEB_ADDRESS:-}" ] && settings+=("-DRX47_MAKER_WEB_ADDRESS=$RX47_MAKER_WEB_ADDRESS")
-
-# The native build comes first: its icon tool serves the cross build too.
-step "Linux program"
 linux=$work/linux
 guide=$work/User-Guide.html
-quietly "$work/logs/linux.log" cmake -S "$source" -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DBUILD_TESTING=OFF "-DRX47_USER_GUIDE=$guide" "${settings[@]}"
-quietly "$work/logs/linux.log" cmake --build "$linux"
-
-step "Windows program"
-quietly "$work/logs/windows.log" "$source/tools/build-windows.sh" "-DRX47_ICON_IMAGES=$linux/icon-images" "${settings[@]}"
 exe=$source/$windows_build/VorlanRX47Updater.exe
+notices=$work/notices
+third_party=$source/tools/third-party.py
 
-step "end-to-end scenarios for the user guide's pictures"
-quietly "$work/logs/e2e.log" "$source/tests/e2e/run-e2e.sh" success no-instrument no-cmd request-ignored drive-stays
-python3 "$source/tools/make-user-guide.py" "$source/docs/User-Guide.html" \
-    "$source/$windows_build/test-artifacts/e2e" "$version" "$guide"
+if [ $pack_only = no ]; then
+    step "source of $(git rev-parse --short HEAD) into $work"
+    rm -rf "$work"
+    mkdir -p "$work/logs"
+    git archive --format=tar --prefix="$name/" HEAD | gzip -9 -n > "$work/$name-source.tar.gz"
+    tar -xzf "$work/$name-source.tar.gz" -C "$work"
+
+    if [ -n "$mingw_deps" ]; then
+        mkdir -p "$source/$windows_build"
+        cp -a "$mingw_deps" "$source/$windows_build/deps"
+    fi
+
+    settings=()
+    [ -n "${RX47_MAKER_WEB_ADDRESS:-}" ] && settings+=("-DRX47_MAKER_WEB_ADDRESS=$RX47_MAKER_WEB_ADDRESS")
+
+    # The native build comes first: its icon tool serves the cross build too.
+    step "Linux program"
+    quietly "$work/logs/linux.log" cmake -S "$source" -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DBUILD_TESTING=OFF "-DRX47_USER_GUIDE=$guide" "-DRX47_THIRD_PARTY_NOTICES=$notices/THIRD-PARTY-NOTICES.txt.gz" "${settings[@]}"
+    quietly "$work/logs/linux.log" cmake --build "$linux"
+
+    step "Windows program"
+    quietly "$work/logs/windows.log" "$source/tools/build-windows.sh" "-DRX47_ICON_IMAGES=$linux/icon-images" "${settings[@]}"
+
+    step "end-to-end scenarios for the user guide's pictures"
+    quietly "$work/logs/e2e.log" "$source/tests/e2e/run-e2e.sh" success no-instrument no-cmd request-ignored drive-stays
+    python3 "$source/tools/make-user-guide.py" "$source/docs/User-Guide.html" \
+        "$source/$windows_build/test-artifacts/e2e" "$version" "$source/resources/VorlanRX47.uf2" "$guide"
+fi
+
+step "third-party notices, from what the two programs hold"
+rm -rf "$notices" "$work/zip" "$linux/package" "$work/out"
+mkdir -p "$notices" "$work/out"
+python3 "$third_party" inventory "$source/$windows_build" "$linux" "$linux/VorlanRX47Updater" "$work/inventory.json"
+python3 "$third_party" notices "$work/inventory.json" windows "$name" "$notices/windows.txt"
+python3 "$third_party" notices "$work/inventory.json" linux "$name" "$notices/linux.txt"
+gzip -9 -n -c "$notices/linux.txt" > "$notices/THIRD-PARTY-NOTICES.txt.gz"
 
 step "Debian package"
 quietly "$work/logs/cpack.log" cpack -B "$linux/package" --config "$linux/CPackConfig.cmake"
+# CPack knows no Built-Using: the field that names the source packages compiled into the program.
+built_using=$(python3 -c 'import json, sys
+rows = json.load(open(sys.argv[1]))
+print(", ".join(sorted({"%s (= %s)" % (c["source"], c["version"]) for c in rows
+                        if "linux" in c["programs"] and c["linking"] == "static"})))' "$work/inventory.json")
+unpacked_deb=$work/deb-root
+rm -rf "$unpacked_deb"
+dpkg-deb -R "$linux/package/$deb_name" "$unpacked_deb"
+sed -i "/^Depends:/i Built-Using: $built_using" "$unpacked_deb/DEBIAN/control"
+quietly "$work/logs/cpack.log" dpkg-deb --root-owner-group -Zgzip -b "$unpacked_deb" "$work/out/$deb_name"
 
 step "Windows zip"
 zipped=$work/zip/$name
@@ -101,21 +148,37 @@ if [ -n "${RX47_SIGN_CERT:-}" ] || [ -n "${RX47_SIGN_KEY:-}" ]; then
     echo "The Windows program is signed."
 else
     cp "$exe" "$zipped/VorlanRX47Updater.exe"
-    echo "Unsigned release: give --cert and --key (or RX47_SIGN_CERT and RX47_SIGN_KEY) to sign the Windows program."
+    echo "Unsigned program: give --cert and --key (or RX47_SIGN_CERT and RX47_SIGN_KEY) to sign the Windows program."
 fi
 cp "$source/LICENSE" "$zipped/LICENSE.txt"
+cp "$notices/windows.txt" "$zipped/THIRD-PARTY-NOTICES.txt"
 cp "$guide" "$zipped/User-Guide.html"
 chmod 644 "$zipped"/*
 touch -h -d "@$SOURCE_DATE_EPOCH" "$zipped"/* "$zipped"
-rm -f "$work/$name-win64.zip"
-(cd "$work/zip" && zip -X -q "$work/$name-win64.zip" "$name/" \
-    "$name/VorlanRX47Updater.exe" "$name/LICENSE.txt" "$name/User-Guide.html")
+(cd "$work/zip" && zip -X -q "$work/out/$name-win64.zip" "$name/" "$name/VorlanRX47Updater.exe" \
+    "$name/LICENSE.txt" "$name/THIRD-PARTY-NOTICES.txt" "$name/User-Guide.html")
+
+step "third-party source packages"
+quietly "$work/logs/third-party-source.log" python3 "$third_party" sources "$work/inventory.json" \
+    "$repo/build/third-party-sources" "$source/$windows_build/deps/source-packages" -- "$work/out/$name-third-party-source.tar"
+
+step "build record and bill of materials"
+python3 "$third_party" buildinfo "$work/inventory.json" "$name" "$version" "$work/out/$name.buildinfo"
+cp "$work/$name-source.tar.gz" "$work/out/"
+artefacts=("$name-win64.zip" "$deb_name" "$name-source.tar.gz" "$name-third-party-source.tar" "$name.buildinfo")
+python3 "$third_party" sbom "$work/inventory.json" VorlanRX47Updater "$version" "$source/resources/VorlanRX47.uf2" \
+    "$work/out/$name.cdx.json" "${artefacts[@]/#/$work/out/}"
 
 rm -rf "$dist"
 mkdir -p "$dist"
-mv "$work/$name-win64.zip" "$work/$name-source.tar.gz" "$dist/"
-mv "$linux"/package/*.deb "$dist/"
-(cd "$dist" && sha256sum -- *.zip *.deb *.tar.gz > SHA256SUMS)
+mv "$work/out"/* "$dist/"
+(cd "$dist" && sha256sum -- "${artefacts[@]}" "$name.cdx.json" > SHA256SUMS)
+if [ -n "${RX47_GPG_KEY:-}" ]; then
+    "$source/tools/sign-sums.sh" "$dist/SHA256SUMS" "$RX47_GPG_KEY"
+    echo "SHA256SUMS is signed: SHA256SUMS.asc."
+else
+    echo "Unsigned checksums: give --gpg-key (or RX47_GPG_KEY) to sign SHA256SUMS with OpenPGP."
+fi
 
 step "release in $dist:"
 find "$dist" -type f -printf '  %s  %f\n' | sort -k 2

@@ -6,6 +6,9 @@ cd "$(dirname "$0")/.."
 source tools/build-folders.sh
 
 tools/install-deps.sh native
+# Dated by the commit, as a release is: the release test compares its programs with these builds.
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct HEAD)
+export SOURCE_DATE_EPOCH
 
 # The project's own C++ follows the style that .clang-format states.
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
@@ -46,5 +49,8 @@ tests/windows/drive-lookup-test.sh "$windows_build/tests/windows/drive_lookup_pr
 tests/e2e/check-pieces.sh
 tests/e2e/run-e2e.sh
 
-# The release, made twice and compared byte for byte; its packages checked, its program signed.
+# The maker's firmware step, and the build and unit tests with another image.
+tests/release/firmware-swap-test.sh
+
+# The release, compared byte for byte with the builds above; its packages checked and signed.
 tests/release/release-test.sh "$native_build/tests/send_close_request"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Feeds cmake/scripts/CheckUf2.cmake the real firmware file and damaged copies of it.
 # Each damaged copy must be refused for the right reason; the good file must
-# pass. Usage: tests/build/check-uf2-test.sh [UF2]
+# pass. The damage is placed by the file's own block count, so that any sound
+# image of two blocks or more serves. Usage: tests/build/check-uf2-test.sh [UF2]
 
 set -euo pipefail
 
@@ -50,28 +51,42 @@ expect() { # name ok|fail expected-message-part
 cp "$good" "$work/good.uf2"
 expect good ok ""
 
-# Block 100 starts at byte 51200.
-patch magic0 $((100 * 512)) 5546320b
-expect magic0 fail "block 100: first start magic"
-patch magic1 $((7 * 512 + 4)) 57515d9f
-expect magic1 fail "block 7: second start magic"
-patch endmagic $((467 * 512 + 508)) 306fb10b
-expect endmagic fail "block 467: end magic"
-patch flags $((3 * 512 + 8)) 00000000
-expect flags fail "block 3: flags"
-patch notmain $((3 * 512 + 8)) 01200000
+blocks=$(($(stat -c %s "$good") / 512))
+[ "$blocks" -ge 2 ] || { echo "FAIL $good has fewer than two blocks"; exit 1; }
+last=$((blocks - 1))
+# block <n>: a block of the image, spread over it, never block 0 (whose faults are tested apart).
+block() { echo $((($1 % last) + 1)); }
+le32() { printf '%02x%02x%02x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
+
+b=$(block 100)
+patch magic0 $((b * 512)) 5546320b
+expect magic0 fail "block $b: first start magic"
+b=$(block 7)
+patch magic1 $((b * 512 + 4)) 57515d9f
+expect magic1 fail "block $b: second start magic"
+patch endmagic $((last * 512 + 508)) 306fb10b
+expect endmagic fail "block $last: end magic"
+b=$(block 3)
+patch flags $((b * 512 + 8)) 00000000
+expect flags fail "block $b: flags"
+patch notmain $((b * 512 + 8)) 01200000
 expect notmain fail "not for main flash"
-patch family $((50 * 512 + 28)) 5764f4e4
-expect family fail "block 50: family ID"
-patch psize $((9 * 512 + 16)) 00000100
-expect psize fail "block 9: payload size 65536"
-patch blockno $((200 * 512 + 20)) c9000000
-expect blockno fail "block 200: block number field says 201"
-patch total $((12 * 512 + 24)) d5010000
-expect total fail "block 12: total-blocks field says 469"
-# Block 300 aimed 256 bytes too far: a hole in flash.
-patch gap $((300 * 512 + 12)) 002d0110
-expect gap fail "block 300: target address 0x10012d00, expected 0x10012c00"
+b=$(block 50)
+patch family $((b * 512 + 28)) 5764f4e4
+expect family fail "block $b: family ID"
+b=$(block 9)
+patch psize $((b * 512 + 16)) 00000100
+expect psize fail "block $b: payload size 65536"
+b=$(block 200)
+patch blockno $((b * 512 + 20)) "$(le32 $((b + 1)))"
+expect blockno fail "block $b: block number field says $((b + 1))"
+b=$(block 12)
+patch total $((b * 512 + 24)) "$(le32 $((blocks + 1)))"
+expect total fail "block $b: total-blocks field says $((blocks + 1))"
+# A block aimed 256 bytes too far: a hole in flash.
+b=$(block 300)
+patch gap $((b * 512 + 12)) "$(le32 $((0x10000000 + (b + 1) * 256)))"
+expect gap fail "block $b: target address $(printf 0x%08x $((0x10000000 + (b + 1) * 256))), expected $(printf 0x%08x $((0x10000000 + b * 256)))"
 patch base 12 00000020
 expect base fail "block 0: target address 0x20000000"
 patch crc $((32 + 252)) 00000000
@@ -79,10 +94,10 @@ expect crc fail "boot2 CRC"
 patch boot2 $((32 + 10)) ff
 expect boot2 fail "boot2 CRC"
 
-head -c $((468 * 512 - 100)) "$good" > "$work/truncated.uf2"
+head -c $((blocks * 512 - 100)) "$good" > "$work/truncated.uf2"
 expect truncated fail "not a multiple of 512"
-head -c $((467 * 512)) "$good" > "$work/shortblocks.uf2"
-expect shortblocks fail "total-blocks field says 468, file has 467"
+head -c $((last * 512)) "$good" > "$work/shortblocks.uf2"
+expect shortblocks fail "total-blocks field says $blocks, file has $last"
 : > "$work/empty.uf2"
 expect empty fail "file is empty"
 

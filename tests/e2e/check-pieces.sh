@@ -61,10 +61,10 @@ timing() { echo "  time  $1: $(e2e_event_ms "$2" "$3") ms"; }
 
 damaged="$work/damaged.uf2"
 cp "$e2e_reference" "$damaged"
-# One payload byte of block 100, at flash address 0x1000640A.
+# One payload byte of the middle block, whatever the image's length.
 python3 -c "
 import sys
-f = open(sys.argv[1], 'r+b'); f.seek(100 * 512 + 32 + 10); b = f.read(1); f.seek(-1, 1); f.write(bytes([b[0] ^ 0x5A]))
+f = open(sys.argv[1], 'r+b'); f.seek(f.seek(0, 2) // 1024 * 512 + 32 + 10); b = f.read(1); f.seek(-1, 1); f.write(bytes([b[0] ^ 0x5A]))
 " "$damaged"
 
 e2e_log "building the pieces"
@@ -107,7 +107,7 @@ e2e_check "... as E:" has booted 'E:\'
 e2e_check "its INFO_UF2.TXT reads from Windows" win info cmd.exe /C type 'E:\INFO_UF2.TXT'
 e2e_check "... as an RP2040's" has info "Model: Raspberry Pi RP2"
 e2e_check "the image copies to E:" copy_image copy "$e2e_reference"
-e2e_check "the instrument verifies it" event "image verified: 468 blocks" 3
+e2e_check "the instrument verifies it" event "image verified: $(($(stat -c %s "$e2e_reference") / 512)) blocks" 3
 e2e_check "the drive is still there at once" roots just-written
 e2e_check "... as E:" has just-written 'E:\'
 e2e_check "then the drive goes" event "drive removed" 4

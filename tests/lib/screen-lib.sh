@@ -124,8 +124,48 @@ type_ahead() {
     shot after-keys-ahead
 }
 
+# steady_screen [window]: the screen in one state however fast the machine: the pointer in the
+# screen's corner, away from every window, the keyboard focus on the window (the notice when one
+# shows, else the main window, first clicked on its caption), so that its title bar is the
+# active one, and no more change on the screen over three looks. Then a screenshot is the same bytes on every run.
+steady_screen() {
+    local window=${1:-$(any_notice)} width height before="$screen_dir/.before.rgb" after="$screen_dir/.after.rgb"
+    local border top quiet=0
+    if [ -z "$window" ]; then
+        window=$(main_window)
+        # X's focus alone may reach Wine after the picture: a click on the caption's text makes
+        # the program's own window the active one, as a person would.
+        if [ -n "$window" ]; then
+            content_origin "$window"
+            [ "$top" -le 0 ] || xdotool mousemove --window "$window" $((border + 200)) $(((border + top) / 2)) click 1
+        fi
+    fi
+    read -r width height < <(xdotool getdisplaygeometry)
+    xdotool mousemove --sync $((width - 1)) $((height - 1)) 2> /dev/null || true
+    [ -z "$window" ] || wait_for 2 focus_on "$window" || note "the focus did not go to window $window"
+    # Steady: three looks in a row, half a second in all, the same.
+    import -window root "rgb:$before" 2> /dev/null || return 0
+    for _ in $(seq 40); do
+        sleep 0.15
+        import -window root "rgb:$after" 2> /dev/null || break
+        if cmp -s "$before" "$after"; then
+            quiet=$((quiet + 1))
+            [ "$quiet" -lt 3 ] || break
+        else
+            quiet=0
+        fi
+        mv "$after" "$before"
+    done
+    rm -f "$before" "$after"
+}
+focus_on() {
+    xdotool windowfocus "$1" 2> /dev/null || return 1
+    [ "$(xdotool getwindowfocus 2> /dev/null)" = "$1" ]
+}
+
 shot() {
     screen_shots=$((screen_shots + 1))
+    steady_screen
     import -window root "$screen_dir/$(printf %02d $screen_shots)-$1.png" 2> /dev/null || true
 }
 

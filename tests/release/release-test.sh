@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# The release (tools/release.sh), made twice from the same commit in two folders at two times:
-# the packages must be byte for byte the same. Then the first release is checked as a user and a
-# packager would: the checksums, what the zip and the source tarball hold, lintian and the
-# contents of the Debian package with its program put through the window test, and the Windows
-# program signed with a throwaway certificate, verified, and run again under Wine.
+# The release (tools/release.sh), made once from the commit's tarball in a folder of its own and
+# checked as an owner, a packager and the maker's lawyer would. That it repeats is shown against
+# what the test command built before it, elsewhere and at another time: the same Windows program
+# as build/windows, the same Linux program as build/linux, the same user guide as one made from
+# the test command's own end-to-end screenshots, the same notices from those builds; and its
+# packages made a second time from its builds are the same bytes. Then: the checksums, what the
+# zip, the source tarball and the Debian package hold (lintian, the window test on its program),
+# the third-party notices against what the programs show to hold (objdump, strings, readelf -d),
+# the third-party source unpacked with dpkg-source, the bill of materials against its JSON
+# schema and dpkg-query, SHA256SUMS signed with a throwaway OpenPGP key, the Windows program
+# signed with a throwaway certificate, and signing refused for the reserved web address.
 #   tests/release/release-test.sh <send_close_request>
-# Needs an X display for the window tests: the caller's DISPLAY, or a private Xvfb.
+# Needs an X display for the window tests: the caller's DISPLAY, or a private Xvfb. Needs the
+# test command's builds (build/linux, build/windows with its end-to-end run), made with
+# SOURCE_DATE_EPOCH at the commit's time as the test command sets it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 # shellcheck source=tools/build-folders.sh
@@ -15,9 +23,13 @@ repo=$PWD
 sendCloseRequest=$(realpath "$1")
 deps=$repo/$windows_build/deps
 first=$repo/build/release-test/first
-second=$(mktemp -d /tmp/rx47-release.XXXXXX)
+again=$(mktemp -d /tmp/rx47-release.XXXXXX)
 secrets=$(mktemp -d /tmp/rx47-signing.XXXXXX)
-trap 'rm -rf "$second" "$secrets"' EXIT
+finish() {
+    GNUPGHOME=$secrets/gnupg gpgconf --kill gpg-agent 2> /dev/null || true
+    rm -rf "$again" "$secrets"
+}
+trap finish EXIT
 trap 'exit 130' INT TERM HUP
 
 # e2e_check and its count of failures, shared with the end-to-end scripts.
@@ -29,43 +41,88 @@ trim() { sed 's/^ *//; s/ *$//' <<< "$1"; }
 version=$(sed -n 's/^project(VorlanRX47Updater VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 name=VorlanRX47Updater-$version
 zip=$name-win64.zip deb=vorlanrx47updater_${version}_amd64.deb tarball=$name-source.tar.gz
+third_party_source=$name-third-party-source.tar sbom=$name.cdx.json buildinfo=$name.buildinfo
+artefacts=("$zip" "$deb" "$tarball" "$third_party_source" "$sbom" "$buildinfo")
+built_exe=$repo/$windows_build/VorlanRX47Updater.exe built_linux=$repo/$native_build/VorlanRX47Updater
+e2e_artifacts=$repo/$windows_build/test-artifacts/e2e
 
-# The cross-built libraries are shared (tools/build-windows.sh has made them); all else is built
-# twice.
-[ -f "$deps/lib/libpng.a" ] || { echo "no $deps: run tools/build-windows.sh first" >&2; exit 1; }
-rm -rf "$first"
-tools/release.sh --work "$first/work" --dist "$first/dist" --mingw-deps "$deps"
-tools/release.sh --work "$second/another/work" --dist "$second/dist" --mingw-deps "$deps"
-
-dist=$first/dist
-echo "release checks"
-for file in "$zip" "$deb" "$tarball" SHA256SUMS; do
-    e2e_check "$file is the same in both releases" cmp "$dist/$file" "$second/dist/$file"
+for needed in "$deps/lib/libpng.a" "$built_exe" "$built_linux" "$e2e_artifacts/success"; do
+    [ -e "$needed" ] || { echo "no $needed: the test command's builds and end-to-end run come first" >&2; exit 1; }
 done
-exe_built() { echo "$1/work/$name/$windows_build/VorlanRX47Updater.exe"; }
-e2e_check "so is the Windows program" cmp "$(exe_built "$first")" "$(exe_built "$second/another")"
+
+# gpg, the schema validator and the packaging checks.
+tools/install-deps.sh release
+
+# The guide from the test command's own end-to-end screenshots, made before anything else runs.
+python3 tools/make-user-guide.py docs/User-Guide.html "$e2e_artifacts" "$version" resources/VorlanRX47.uf2 "$again/guide.html"
+
+# Throwaway signing keys, made here and removed at the end: a certificate for Authenticode and an
+# OpenPGP key in a keyring of its own. Nothing of them is printed.
+openssl req -x509 -newkey rsa:3072 -nodes -days 2 -subj "/CN=Throwaway test signer/O=Ardentwave" \
+    -addext "extendedKeyUsage=codeSigning" -addext "keyUsage=digitalSignature" \
+    -keyout "$secrets/key.pem" -out "$secrets/cert.pem" > /dev/null 2>&1
+export GNUPGHOME=$secrets/gnupg
+mkdir -m 700 "$GNUPGHOME"
+gpg --batch --passphrase '' --quick-gen-key "Throwaway release signer <signer@ardentwave.test>" ed25519 sign 1d \
+    > /dev/null 2>&1
+gpg_key=$(gpg --batch --with-colons --list-secret-keys 2> /dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
+
+echo "signing needs the maker's own web address"
+refused() {   # refused <environment...> -- <release options...>: refused at once, nothing made
+    local settings=() out=$again/refused
+    while [ "$1" != -- ]; do settings+=("$1"); shift; done
+    shift
+    rm -rf "$out"
+    ! env -u RX47_MAKER_WEB_ADDRESS "${settings[@]}" tools/release.sh --work "$out/work" --dist "$out/dist" "$@" \
+        > "$out.log" 2>&1 && grep -q "refused" "$out.log" && [ ! -e "$out" ]
+}
+e2e_check "an OpenPGP-signed release with the default address is refused" refused -- --gpg-key "$gpg_key"
+e2e_check "... so is one through RX47_GPG_KEY" refused "RX47_GPG_KEY=$gpg_key" --
+e2e_check "... an Authenticode-signed one" refused -- --cert "$secrets/cert.pem" --key "$secrets/key.pem"
+e2e_check "... and one with another reserved name" refused RX47_MAKER_WEB_ADDRESS=updates.example.com -- --gpg-key "$gpg_key"
+
+rm -rf "$first"
+mkdir -p "$first"
+tools/release.sh --work "$first/work" --dist "$first/dist" --mingw-deps "$deps" | tee "$first.log"
+work=$first/work dist=$first/dist
+echo "the packages made again from the release's builds"
+tools/release.sh --work "$work" --dist "$again/dist" --pack-only > "$again/pack-only.log" 2>&1 \
+    || { tail -n 40 "$again/pack-only.log"; exit 1; }
+
+echo "release checks"
+for file in "${artefacts[@]}" SHA256SUMS; do
+    e2e_check "$file is the same when made again" cmp "$dist/$file" "$again/dist/$file"
+done
+e2e_check "the release says in one line that its checksums are unsigned" grep -q "^Unsigned checksums: give --gpg-key" "$first.log"
 (cd "$dist" && sha256sum -- *) | sed 's/^/          /'
+e2e_check "the Windows program is the one that the test command built" cmp "$work/$name/$windows_build/VorlanRX47Updater.exe" "$built_exe"
 
 in_dist() { (cd "$dist" && "$@"); }
 e2e_check "sha256sum -c SHA256SUMS passes" in_dist sha256sum --quiet -c SHA256SUMS
-e2e_check "... over the three packages" diff <(awk '{ print $2 }' "$dist/SHA256SUMS" | sort) \
-                                        <(printf '%s\n' "$zip" "$deb" "$tarball" | sort)
+e2e_check "... over all the release's files" diff <(awk '{ print $2 }' "$dist/SHA256SUMS" | sort) \
+                                              <(printf '%s\n' "${artefacts[@]}" | sort)
 
-# The zip: exactly the program, the licence and the guide, in one folder.
+# The zip: exactly the program, the licence, the notices and the guide, in one folder.
 unpacked=$first/unpacked
 rm -rf "$unpacked"
-mkdir -p "$unpacked/zip" "$unpacked/deb" "$unpacked/source"
+mkdir -p "$unpacked/zip" "$unpacked/deb" "$unpacked/source" "$unpacked/third-party"
 unzip -q "$dist/$zip" -d "$unpacked/zip"
-e2e_check "the zip holds exactly the program, the licence and the user guide" diff \
+e2e_check "the zip holds exactly the program, the licence, the notices and the user guide" diff \
     <(unzip -Z1 "$dist/$zip" | sort) \
-    <(printf '%s\n' "$name/" "$name/VorlanRX47Updater.exe" "$name/LICENSE.txt" "$name/User-Guide.html" | sort)
+    <(printf "$name/%s\n" "" VorlanRX47Updater.exe LICENSE.txt THIRD-PARTY-NOTICES.txt User-Guide.html | sort)
 exe=$unpacked/zip/$name/VorlanRX47Updater.exe
 guide=$unpacked/zip/$name/User-Guide.html
-e2e_check "... the program as built" cmp "$exe" "$(exe_built "$first")"
+notices=$unpacked/zip/$name/THIRD-PARTY-NOTICES.txt
+e2e_check "... the program as built" cmp "$exe" "$built_exe"
 e2e_check "... the project's licence" cmp "$unpacked/zip/$name/LICENSE.txt" LICENSE
 pictures() { grep -o 'src="data:image/png;base64,' "$guide" | wc -l; }
 e2e_check "... a guide with the window and five notices from the end-to-end run" [ "$(pictures)" = 6 ]
-e2e_check "... and no picture left out" fails grep -q 'src="e2e:' "$guide"
+e2e_check "... and no picture or placeholder left out" fails grep -Eq 'src="e2e:|@[A-Z0-9_]+@' "$guide"
+e2e_check "... which names the firmware it carries by size and SHA-256" grep -q \
+    "$(python3 -c 'import os, sys; print(f"{os.path.getsize(sys.argv[1]):,}")' resources/VorlanRX47.uf2) bytes, SHA-256.*$(sha256sum resources/VorlanRX47.uf2 | cut -c 1-64)" \
+    <(tr '\n' ' ' < "$guide")
+e2e_check "... and points to the notices" grep -q "THIRD-PARTY-NOTICES.txt" "$guide"
+e2e_check "... the same guide as one made from the test command's end-to-end run" cmp "$guide" "$again/guide.html"
 
 # The source tarball is the commit, no more and no less.
 tar -xzf "$dist/$tarball" -C "$unpacked/source"
@@ -80,14 +137,16 @@ sed 's/^/          /' "$lintian_log"
 e2e_check "lintian finds no error in the Debian package" [ "$lintian_ok" = yes ]
 dpkg-deb -x "$dist/$deb" "$unpacked/deb"
 root=$unpacked/deb
+doc=usr/share/doc/vorlanrx47updater
 # path in the package | what it must hold (grep -E), or - for any content
 package_files=(
   "usr/bin/VorlanRX47Updater                         | -"
   "usr/share/applications/vorlanrx47updater.desktop  | ^Exec=VorlanRX47Updater$"
   "lib/udev/rules.d/70-vorlanrx47updater.rules       | ATTRS\{idVendor\}==\"16d0\", ATTRS\{idProduct\}==\"13a1\", TAG\+=\"uaccess\""
   "usr/share/man/man1/VorlanRX47Updater.1.gz         | -"
-  "usr/share/doc/vorlanrx47updater/copyright         | GPL-3"
-  "usr/share/doc/vorlanrx47updater/User-Guide.html   | data:image/png"
+  "$doc/copyright                                    | ^Files: juce/modules/juce_core/\*"
+  "$doc/User-Guide.html                              | data:image/png"
+  "$doc/THIRD-PARTY-NOTICES.txt.gz                   | -"
 )
 for row in "${package_files[@]}"; do
     IFS='|' read -r path pattern <<< "$row"
@@ -98,7 +157,11 @@ for row in "${package_files[@]}"; do
         e2e_check "the package has /$path with $pattern" grep -Eq "$pattern" "$root/$path"
     fi
 done
-e2e_check "... the same user guide as the zip" cmp "$root/usr/share/doc/vorlanrx47updater/User-Guide.html" "$guide"
+e2e_check "... the same user guide as the zip" cmp "$root/$doc/User-Guide.html" "$guide"
+strip -o "$again/linux-stripped" "$built_linux"
+e2e_check "... the Linux program that the test command built" cmp "$root/usr/bin/VorlanRX47Updater" "$again/linux-stripped"
+e2e_check "... a Built-Using field naming the source packages compiled in" grep -Eq \
+    '^Built-Using: juce \(= [^)]+\), utfcpp \(= [^)]+\)$' <(dpkg-deb -f "$dist/$deb" Built-Using | sed 's/^/Built-Using: /')
 e2e_check "... a desktop entry that desktop-file-validate accepts" \
     desktop-file-validate "$root/usr/share/applications/vorlanrx47updater.desktop"
 for size in 16 24 32 48 64 128 256; do
@@ -113,15 +176,120 @@ xvfb() { xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$@"; }
 e2e_check "the package's program passes the window test" xvfb tests/app/window-test.sh "$sendCloseRequest" \
     "$first/test-artifacts/deb" resources/RX47_Header.png "$root/usr/bin/VorlanRX47Updater"
 
-# Signing, with a throwaway self-signed certificate made here and removed at the end.
-openssl req -x509 -newkey rsa:3072 -nodes -days 2 -subj "/CN=Throwaway test signer/O=Ardentwave" \
-    -addext "extendedKeyUsage=codeSigning" -addext "keyUsage=digitalSignature" \
-    -keyout "$secrets/key.pem" -out "$secrets/cert.pem" > /dev/null 2>&1
+echo "third-party notices"
+python3 tools/third-party.py inventory "$repo/$windows_build" "$repo/$native_build" "$built_linux" "$again/inventory.json"
+python3 tools/third-party.py notices "$again/inventory.json" windows "$name" "$again/windows.txt"
+python3 tools/third-party.py notices "$again/inventory.json" linux "$name" "$again/linux.txt"
+e2e_check "the zip's notices are those of the test command's Windows build" cmp "$notices" "$again/windows.txt"
+e2e_check "the package's notices are those of its Linux build" cmp <(zcat "$root/$doc/THIRD-PARTY-NOTICES.txt.gz") "$again/linux.txt"
+# What the programs show to hold, in their strings or in the headers that their build compiled
+# (ninja -t deps) | the Debian source package whose notice must go with them.
+strings -a "$exe" > "$again/windows.strings"
+x86_64-w64-mingw32-objdump -x "$exe" > "$again/exe.objdump"
+strings -a "$built_linux" > "$again/linux.strings"
+ninja -C "$repo/$windows_build" -t deps > "$again/windows.deps"
+ninja -C "$repo/$native_build" -t deps > "$again/linux.deps"
+windows_evidence=(
+  "strings JUCE v[0-9]                                | juce"
+  "deps    /usr/include/utf8cpp/                      | utfcpp"
+  "strings libpng version [0-9]                       | libpng1.6"
+  "strings libjpeg-turbo version [0-9]                | libjpeg-turbo"
+  "strings (in|de)flate [0-9.]+ Copyright .* Gailly   | libz-mingw-w64"
+  "strings Mingw-w64 runtime failure                  | mingw-w64"
+  "strings winpthreads/src/                           | mingw-w64"
+  "strings basic_string|St9exception                  | gcc-mingw-w64"
+)
+linux_evidence=(
+  "strings JUCE v[0-9]                                | juce"
+  "deps    /usr/include/utf8cpp/                      | utfcpp"
+)
+for program in windows linux; do
+    if [ $program = windows ]; then listed=$notices; else listed=$again/linux.txt; fi
+    rows_name=${program}_evidence[@]
+    for row in "${!rows_name}"; do
+        evidence=${row%|*} source=$(trim "${row##*|}")
+        read -r kind pattern <<< "$evidence"
+        e2e_check "the $program program shows /$pattern/ ($kind), and its notices name $source" \
+            bash -c 'grep -Eq -- "$1" "$2" && grep -qx -- "$3" <(sed -n "s/^ *[0-9]*\. .*, Debian source package \([^ ]*\) .*/\1/p" "$4")' \
+            _ "$pattern" "$again/$program.$kind" "$source" "$listed"
+    done
+done
+e2e_check "the Windows program imports only Windows' own libraries, so everything else is linked in" \
+    bash -c '! grep -i "DLL Name:" "$1" | grep -Eiv "(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comdlg32|comctl32|imm32|shlwapi|rpcrt4|ws2_32|msvcrt|uuid|wsock32|wininet|version|winmm|dxgi|dwmapi|msimg32|setupapi|winspool\.drv|api-ms-win-[a-z0-9-]+)\.dll"' _ "$again/exe.objdump"
+e2e_check "the IJG's sentence is in the notices" grep -qx "This software is based in part on the work of the Independent JPEG Group." "$notices"
+e2e_check "... and the ISC notice of JUCE's core modules" grep -q "^  juce_core: ISC, Copyright 2015-2023, Raw Material Software Ltd" "$notices"
+for licence in ZPL-2.1 "Files: mingw-w64-libraries/winpthreads/\*" "libpng-2.0" "Zlib" "GCC-exception-3.1"; do
+    e2e_check "... and a notice under $licence" grep -q -- "$licence" "$notices"
+done
+
+echo "third-party source"
+tar -xf "$dist/$third_party_source" -C "$unpacked/third-party"
+for source in juce libpng1.6 libjpeg-turbo libz-mingw-w64 utfcpp mingw-w64; do
+    dsc=$(find "$unpacked/third-party/$source" -name '*.dsc' 2> /dev/null | head -n 1)
+    e2e_check "the third-party source has the Debian source package $source" [ -n "$dsc" ]
+    [ -n "$dsc" ] || continue
+    # Where the configured archive did not serve a file that the .dsc names, the tar says so.
+    if grep -q "^  $source/" "$unpacked/third-party/NOT-SERVED.txt" 2> /dev/null; then
+        echo "          note: the archive here did not serve $(grep "^  $source/" "$unpacked/third-party/NOT-SERVED.txt" | tr -d ' ' | tr '\n' ' ')"
+        e2e_check "... and NOT-SERVED.txt names each file of it that is missing" bash -c 'cd "$(dirname "$1")" &&
+            for f in $(sed -n "/^Files:/,/^[^ ]/s/^ [0-9a-f]* [0-9]* //p" "$1"); do
+                [ -f "$f" ] || grep -qx "  $2/$f" ../NOT-SERVED.txt || exit 1
+            done' _ "$dsc" "$source"
+        continue
+    fi
+    e2e_check "... which dpkg-source -x unpacks, its checksums verified" \
+        bash -c 'cd "$(dirname "$1")" && dpkg-source --no-copy -x "$1" unpacked > unpack.log 2>&1 && rm -rf unpacked' _ "$dsc"
+done
+for source in juce libpng1.6 libjpeg-turbo; do
+    e2e_check "the GPL's and the image libraries' sources are there whole: $source" \
+        fails grep -q "^  $source/" "$unpacked/third-party/NOT-SERVED.txt"
+done
+
+echo "bill of materials"
+# The CycloneDX project's published JSON schemas, from its npm package, fetched once.
+schemas=$repo/build/sbom-schema
+if [ ! -f "$schemas/bom-1.5.SNAPSHOT.schema.json" ]; then
+    rm -rf "$schemas" && mkdir -p "$schemas"
+    (cd "$schemas" && npm pack --silent @cyclonedx/cyclonedx-library@6.13.1 > /dev/null 2>&1 \
+        && tar -xzf cyclonedx-cyclonedx-library-6.13.1.tgz --strip-components=3 -C . package/res/schema)
+fi
+/usr/bin/python3 tests/release/check-sbom.py "$dist/$sbom" "$schemas" "$dist" resources/VorlanRX47.uf2 \
+    "$dist/$third_party_source" > "$again/sbom.txt" 2> "$again/sbom.err" && sbom_ok=yes || sbom_ok=no
+sed 's/^/          /' "$again/sbom.err"
+e2e_check "the bill of materials is valid CycloneDX 1.5, at the versions that dpkg-query reports" [ "$sbom_ok" = yes ]
+sbom_has() { grep -q "^$1 $2 .* $3$" "$again/sbom.txt"; }
+for row in "${windows_evidence[@]}"; do
+    e2e_check "... the Windows program with $(trim "${row##*|}")" sbom_has windows "$(trim "${row##*|}")" static
+done
+for row in "${linux_evidence[@]}"; do
+    e2e_check "... the Linux program with $(trim "${row##*|}")" sbom_has linux "$(trim "${row##*|}")" static
+done
+# The package that owns a file, on either side of the merged /usr.
+owner_of() { dpkg -S "$1" 2> /dev/null || dpkg -S "${1/#\/lib\//\/usr\/lib\/}" 2> /dev/null || dpkg -S "${1/#\/usr\/lib\//\/lib\/}"; }
+for library in $(readelf -d "$built_linux" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+    path=$(ldconfig -p | awk -v l="$library" '$1 == l && /x86-64/ { print $NF; exit }')
+    source=$(dpkg-query -W -f='${source:Package}' "$(owner_of "$path" | head -n 1 | cut -d: -f1)")
+    e2e_check "... and $library, loaded by the Linux program ($source)" sbom_has linux "$source" dynamic
+done
+for package in g++-mingw-w64-x86-64-posix cmake juce-modules-source binutils-mingw-w64-x86-64; do
+    e2e_check "the build record has $package at its installed version" \
+        grep -qx " $package (= $(dpkg-query -W -f='${Version}' "$package"))," "$dist/$buildinfo"
+done
+
+echo "signatures"
 signed=$first/signed
 mkdir -p "$signed"
+cp "$dist/SHA256SUMS" "$signed/"
+tools/sign-sums.sh "$signed/SHA256SUMS" "$gpg_key"
+e2e_check "SHA256SUMS.asc is an ASCII-armoured signature" grep -q "^-----BEGIN PGP SIGNATURE-----" "$signed/SHA256SUMS.asc"
+gpg_verify() { gpg --batch --verify "$1" "$2" > "$2.verify.log" 2>&1; }
+e2e_check "gpg --verify accepts it" gpg_verify "$signed/SHA256SUMS.asc" "$signed/SHA256SUMS"
+cp "$signed/SHA256SUMS" "$signed/SHA256SUMS.changed"
+printf 'x' | dd of="$signed/SHA256SUMS.changed" bs=1 seek=10 conv=notrunc status=none
+e2e_check "... and refuses it for a changed byte" fails gpg_verify "$signed/SHA256SUMS.asc" "$signed/SHA256SUMS.changed"
+
 RX47_SIGN_CERT=$secrets/cert.pem RX47_SIGN_KEY=$secrets/key.pem tools/sign-exe.sh "$exe" "$signed/VorlanRX47Updater.exe"
 e2e_check "without a certificate the signing refuses" fails tools/sign-exe.sh "$exe" "$signed/none.exe"
-
 verify() { osslsigncode verify -in "$1" -CAfile "$secrets/cert.pem" > "$1.verify.log" 2>&1; }
 # A copy of the signed program with one byte inverted: in its code, or in the signature.
 damaged() {   # damaged <name> <offset from the start, or negative from the end>
@@ -132,7 +300,7 @@ data[int(sys.argv[3])] ^= 0xff
 open(sys.argv[2], "wb").write(data)' "$signed/VorlanRX47Updater.exe" "$copy" "$2"
     echo "$copy"
 }
-e2e_check "the signature verifies against the certificate" verify "$signed/VorlanRX47Updater.exe"
+e2e_check "the Authenticode signature verifies against the certificate" verify "$signed/VorlanRX47Updater.exe"
 e2e_check "... and is refused without it, the chain being untrusted" fails osslsigncode verify -in "$signed/VorlanRX47Updater.exe"
 e2e_check "a changed byte of the program breaks it" fails verify "$(damaged code 4096)"
 e2e_check "a changed byte of the signature breaks it" fails verify "$(damaged signature -200)"
@@ -140,8 +308,8 @@ e2e_check "a changed byte of the signature breaks it" fails verify "$(damaged si
 # program, must give the download byte for byte.
 osslsigncode extract-signature -in "$signed/VorlanRX47Updater.exe" -out "$signed/signature.p7" > /dev/null
 osslsigncode attach-signature -sigin "$signed/signature.p7" -CAfile "$secrets/cert.pem" \
-    -in "$(exe_built "$second/another")" -out "$signed/rebuilt-signed.exe" > /dev/null
-e2e_check "its signature on the other release's program gives the signed program byte for byte" \
+    -in "$built_exe" -out "$signed/rebuilt-signed.exe" > /dev/null
+e2e_check "its signature on the test command's build gives the signed program byte for byte" \
     cmp "$signed/rebuilt-signed.exe" "$signed/VorlanRX47Updater.exe"
 
 e2e_check "the signed program keeps its resources" \

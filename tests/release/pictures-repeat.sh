@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Takes the user guide's pictures several times in a row (the release's end-to-end scenarios on
+# the Windows build) and compares the guides made from them byte for byte: a picture that
+# depends on timing shows here, where one comparison could pass by luck. Too slow for the test
+# command; run it by hand after changing the scenarios or the way screenshots are taken.
+#   tests/release/pictures-repeat.sh [runs]     (5 by default)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+# shellcheck source=tools/build-folders.sh
+source tools/build-folders.sh
+runs=${1:-5}
+out=build/pictures-repeat
+version=$(sed -n 's/^project(VorlanRX47Updater VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+rm -rf "$out"
+mkdir -p "$out"
+for run in $(seq "$runs"); do
+    tests/e2e/run-e2e.sh success no-instrument no-cmd request-ignored drive-stays > "$out/e2e-$run.log" 2>&1 \
+        || { tail -n 30 "$out/e2e-$run.log"; exit 1; }
+    python3 tools/make-user-guide.py docs/User-Guide.html "$windows_build/test-artifacts/e2e" "$version" \
+        resources/VorlanRX47.uf2 "$out/guide-$run.html"
+    cp -r "$windows_build/test-artifacts/e2e" "$out/e2e-$run"
+    echo "run $run: guide $(sha256sum < "$out/guide-$run.html" | cut -c 1-16)"
+done
+differing=0
+for run in $(seq 2 "$runs"); do
+    cmp -s "$out/guide-1.html" "$out/guide-$run.html" || { echo "run $run's guide differs from run 1's"; differing=$((differing + 1)); }
+done
+echo "$((runs - differing)) of $runs guides the same as the first"
+[ "$differing" = 0 ]
