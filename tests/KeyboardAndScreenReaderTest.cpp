@@ -237,8 +237,8 @@ namespace
             EXPECT_FALSE (handler->isIgnored()) << reading.id;
         }
 
-        auto* start = findWidget<juce::Component> (screen, MainComponent::startButtonId).getAccessibilityHandler();
-        EXPECT_EQ (start->getDescription(), "Puts the new firmware into the connected VORLAN RX47");
+        auto* startHandler = findWidget<juce::Component> (screen, MainComponent::startButtonId).getAccessibilityHandler();
+        EXPECT_EQ (startHandler->getDescription(), "Puts the new firmware into the connected VORLAN RX47");
 
         auto* status = findWidget<juce::Component> (screen, MainComponent::statusLabelId).getAccessibilityHandler();
         ASSERT_NE (status->getValueInterface(), nullptr);

@@ -119,11 +119,13 @@ check_round() {
 }
 
 # A bare Xvfb gives no window the input focus; a desktop's window manager does (fluxbox, with
-# no wallpaper to set). Ready once its check window names it; a stale one left on the root
-# window by the last one names nobody.
+# no wallpaper to set, and no toolbar, whose clock ticks every second and would leave no two
+# screenshots alike). Ready once its check window names it; a stale one left on the root window
+# by the last one names nobody.
 wm_start() {
     mkdir -p "$work/wm-home/.fluxbox"
     echo "background: none" > "$work/wm-home/.fluxbox/overlay"
+    echo "session.screen0.toolbar.visible: false" > "$work/wm-home/.fluxbox/init"
     HOME="$work/wm-home" fluxbox > "$work/fluxbox.log" 2>&1 &
     wm_pid=$!
     wait_for 10 wm_ready || e2e_die "fluxbox did not start"
