@@ -33,11 +33,16 @@ void VorlanRX47UpdaterApplication::systemRequestedQuit()
 VorlanRX47UpdaterApplication::MainWindow::MainWindow (juce::String name, UpdateEnvironment& environment)
     : DocumentWindow (name,
                       juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-                      DocumentWindow::allButtons)
+                      DocumentWindow::allButtons,
+                      false)
 {
     setUsingNativeTitleBar (true);
     setContentOwned (new MainComponent (environment), true);
     centreWithSize (getWidth(), getHeight());
+    // The system's window is made only now, at its final size: made earlier, it would state its
+    // first size as its fixed one, and a window manager that reads that too early keeps the
+    // window at it.
+    addToDesktop();
     setVisible (true);
 }
 

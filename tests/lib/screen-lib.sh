@@ -160,7 +160,9 @@ settle_screen() {
         [ "$top" -le 0 ] || xdotool mousemove --window "$window" $((border + 200)) $(((border + top) / 2)) click 1
     fi
     read -r width height < <(xdotool getdisplaygeometry)
-    xdotool mousemove --sync $((width - 1)) $((height - 1)) 2> /dev/null || true
+    # Not --sync: that waits for a move, and a pointer already in the corner makes none. The
+    # looks below wait for whatever the move changes on the screen.
+    xdotool mousemove $((width - 1)) $((height - 1)) 2> /dev/null || true
     [ -z "$window" ] || wait_for 2 focus_on "$window" || note "the focus did not go to window $window"
     # Steady: three looks in a row, half a second in all, the same.
     import -window root "rgb:$before" 2> /dev/null || return 0
