@@ -61,11 +61,14 @@ timing() { echo "  time  $1: $(e2e_event_ms "$2" "$3") ms"; }
 
 damaged="$work/damaged.uf2"
 cp "$e2e_reference" "$damaged"
-# One payload byte of the middle block, whatever the image's length.
-python3 -c "
-import sys
-f = open(sys.argv[1], 'r+b'); f.seek(f.seek(0, 2) // 1024 * 512 + 32 + 10); b = f.read(1); f.seek(-1, 1); f.write(bytes([b[0] ^ 0x5A]))
-" "$damaged"
+# One payload byte of the middle block, whatever the image's length; its flash address is the
+# block's target address (at byte 12 of the block) plus 10.
+damaged_at=$(python3 -c "
+import struct, sys
+f = open(sys.argv[1], 'r+b'); block = f.seek(0, 2) // 1024 * 512
+f.seek(block + 12); print(hex(struct.unpack('<I', f.read(4))[0] + 10))
+f.seek(block + 32 + 10); b = f.read(1); f.seek(-1, 1); f.write(bytes([b[0] ^ 0x5A]))
+" "$damaged")
 
 e2e_log "building the pieces"
 e2e_build_pieces
@@ -126,7 +129,7 @@ e2e_mark
 e2e_check "a second boot request works" mode1200 boot-request-2
 e2e_check "... the drive shows again" event "drive shown: E:" 5
 e2e_check "the damaged image copies" copy_image copy-damaged "$damaged"
-e2e_check "the instrument names the fault" event "image rejected: flash differs from the reference at 0x1000640a$" 3
+e2e_check "the instrument names the fault" event "image rejected: flash differs from the reference at $damaged_at$" 3
 sleep 2.5
 e2e_check "the drive stays" no_event "drive removed"
 e2e_mark

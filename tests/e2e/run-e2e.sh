@@ -220,6 +220,15 @@ system32="$WINEPREFIX/drive_c/windows/system32"
 # With no window manager Wine would wait 2 s for one on every hidden window; unmanaged, it draws
 # its own frames and hides at once.
 "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f > /dev/null 2>&1
+# Wine draws a caption grey while it takes another window for the active one, and which one it
+# takes when a screenshot is made is not always the one clicked last: inactive captions get the
+# active ones' colours, so that no picture depends on it.
+for caption in InactiveTitle:ActiveTitle GradientInactiveTitle:GradientActiveTitle InactiveTitleText:TitleText; do
+    colour=$("$WINE" reg query 'HKCU\Control Panel\Colors' /v "${caption#*:}" 2> /dev/null \
+        | tr -d '\r' | awk -v name="${caption#*:}" '$1 == name { print $3, $4, $5 }')
+    [ -n "$colour" ] || e2e_die "no colour ${caption#*:} in Wine's registry"
+    "$WINE" reg add 'HKCU\Control Panel\Colors' /v "${caption%%:*}" /d "$colour" /f > /dev/null 2>&1
+done
 installed_exe="$WINEPREFIX/drive_c/Program Files/VorlanRX47Updater/VorlanRX47Updater.exe"
 mkdir -p "$(dirname "$installed_exe")"
 cp "$built_exe" "$installed_exe"

@@ -130,23 +130,13 @@ type_ahead() {
 # active one, and no more change on the screen over three looks. Then a screenshot is the same
 # bytes on every run.
 steady_screen() {
-    local window=${1:-} attempt
+    local window=${1:-}
     [ -n "$window" ] || window=$(any_notice || true)
     if [ -n "$window" ]; then
         settle_screen "$window"
-        return
+    else
+        settle_screen "$(main_window)" click
     fi
-    window=$(main_window)
-    # Wine may still take the window's activation back after the screen has settled, leaving its
-    # caption drawn as inactive: the picture waits until the caption shows the window active.
-    for attempt in 1 2 3 4 5; do
-        settle_screen "$window" click
-        if [ -n "$window" ] && caption_inactive "$window"; then
-            continue
-        fi
-        return
-    done
-    note "the caption of window $window stayed inactive"
 }
 # settle_screen <window> [click]: the pointer in the corner, the focus on the window (with
 # "click", first a click on its caption, if it has one), then three identical looks in a row.
@@ -178,16 +168,6 @@ settle_screen() {
         mv "$after" "$before"
     done
     rm -f "$before" "$after"
-}
-# An inactive caption is drawn in grey (red, green and blue alike), an active one in colour; a
-# window without a caption of its own (a window manager's frame, or none) has none to check.
-caption_inactive() {
-    local border top pixel
-    content_origin "$1"
-    [ "$top" -gt 0 ] || return 1
-    pixel=$(import -window "$1" -crop "1x1+$((border + 400))+$(((border + top) / 2))" txt:- 2> /dev/null \
-        | grep -o '#[0-9A-Fa-f]\{6\}' | head -n 1)
-    [ -n "$pixel" ] && [ "${pixel:1:2}" = "${pixel:3:2}" ] && [ "${pixel:3:2}" = "${pixel:5:2}" ]
 }
 focus_on() {
     xdotool windowfocus "$1" 2> /dev/null || return 1
