@@ -213,7 +213,7 @@ e2e_run_table() {
     while [ "$1" != -- ]; do rows+=("$1"); shift; done
     shift
     for name in "$@"; do
-        printf '%s\n' "${rows[@]}" | grep -q "^ *$name *|" || e2e_die "no scenario $name"
+        printf '%s\n' "${rows[@]}" | grep "^ *$name *|" > /dev/null || e2e_die "no scenario $name"
     done
     for row in "${rows[@]}"; do
         fields=()
