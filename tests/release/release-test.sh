@@ -267,8 +267,10 @@ done
 # The package that owns a file, on either side of the merged /usr.
 owner_of() { dpkg -S "$1" 2> /dev/null || dpkg -S "${1/#\/lib\//\/usr\/lib\/}" 2> /dev/null || dpkg -S "${1/#\/usr\/lib\//\/lib\/}"; }
 for library in $(readelf -d "$built_linux" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-    path=$(ldconfig -p | awk -v l="$library" '$1 == l && /x86-64/ { print $NF; exit }')
-    source=$(dpkg-query -W -f='${source:Package}' "$(owner_of "$path" | head -n 1 | cut -d: -f1)")
+    # Both readers take all of their input: one that stopped early would fail its writer with a
+    # broken pipe, and pipefail the script.
+    path=$(ldconfig -p | awk -v l="$library" '$1 == l && /x86-64/ && path == "" { path = $NF } END { print path }')
+    source=$(dpkg-query -W -f='${source:Package}' "$(owner_of "$path" | sed -n '1s/:.*//p')")
     e2e_check "... and $library, loaded by the Linux program ($source)" sbom_has linux "$source" dynamic
 done
 for package in g++-mingw-w64-x86-64-posix cmake juce-modules-source binutils-mingw-w64-x86-64; do
