@@ -65,7 +65,7 @@ export GNUPGHOME=$secrets/gnupg
 mkdir -m 700 "$GNUPGHOME"
 gpg --batch --passphrase '' --quick-gen-key "Throwaway release signer <signer@ardentwave.test>" ed25519 sign 1d \
     > /dev/null 2>&1
-gpg_key=$(gpg --batch --with-colons --list-secret-keys 2> /dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
+gpg_key=$(gpg --batch --with-colons --list-secret-keys 2> /dev/null | awk -F: '$1 == "fpr" && key == "" { key = $10 } END { print key }')
 
 echo "signing needs the maker's own web address"
 refused() {   # refused <environment...> -- <release options...>: refused at once, nothing made
@@ -225,7 +225,7 @@ done
 echo "third-party source"
 tar -xf "$dist/$third_party_source" -C "$unpacked/third-party"
 for source in juce libpng1.6 libjpeg-turbo libz-mingw-w64 utfcpp mingw-w64; do
-    dsc=$(find "$unpacked/third-party/$source" -name '*.dsc' 2> /dev/null | head -n 1)
+    dsc=$(find "$unpacked/third-party/$source" -name '*.dsc' 2> /dev/null | sed -n 1p)
     e2e_check "the third-party source has the Debian source package $source" [ -n "$dsc" ]
     [ -n "$dsc" ] || continue
     # Where the configured archive did not serve a file that the .dsc names, the tar says so.
