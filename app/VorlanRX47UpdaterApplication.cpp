@@ -1,6 +1,6 @@
 #include "VorlanRX47UpdaterApplication.h"
 
-#include "ui/MainComponent.h"
+#include "MainComponent.h"
 
 const juce::String VorlanRX47UpdaterApplication::getApplicationName() { return JUCE_APPLICATION_NAME_STRING; }
 const juce::String VorlanRX47UpdaterApplication::getApplicationVersion() { return JUCE_APPLICATION_VERSION_STRING; }
@@ -8,7 +8,7 @@ bool VorlanRX47UpdaterApplication::moreThanOneInstanceAllowed() { return false; 
 
 void VorlanRX47UpdaterApplication::initialise (const juce::String&)
 {
-    mainWindow = std::make_unique<MainWindow> (getApplicationName() + " Version " + getApplicationVersion(), environment);
+    mainWindow = std::make_unique<MainWindow> (getApplicationName() + " Version " + getApplicationVersion(), environment, presentation);
 
     if (WineRepaintPump::isNeeded())
         wineRepaintPump = std::make_unique<WineRepaintPump>();
@@ -21,23 +21,14 @@ void VorlanRX47UpdaterApplication::shutdown()
     mainWindow = nullptr;
 }
 
-void VorlanRX47UpdaterApplication::anotherInstanceStarted (const juce::String&)
-{
-}
-
-void VorlanRX47UpdaterApplication::systemRequestedQuit()
-{
-    quit();
-}
-
-VorlanRX47UpdaterApplication::MainWindow::MainWindow (juce::String name, UpdateEnvironment& environment)
+VorlanRX47UpdaterApplication::MainWindow::MainWindow (juce::String name, UpdateEnvironment& machine, Presentation& presentation)
     : DocumentWindow (name,
                       juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                       DocumentWindow::allButtons,
                       false)
 {
     setUsingNativeTitleBar (true);
-    setContentOwned (new MainComponent (environment), true);
+    setContentOwned (new MainComponent (machine, presentation), true);
     centreWithSize (getWidth(), getHeight());
     // The system's window is made only now, at its final size: made earlier, it would state its
     // first size as its fixed one, and a window manager that reads that too early keeps the

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "platform/SystemEnvironment.h"
-#include "platform/WineRepaintPump.h"
+#include "SystemEnvironment.h"
+#include "SystemPresentation.h"
+#include "WineRepaintPump.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,13 +19,11 @@ public:
 
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
-    void anotherInstanceStarted (const juce::String& commandLine) override;
-    void systemRequestedQuit() override;
 
     class MainWindow : public juce::DocumentWindow
     {
     public:
-        MainWindow (juce::String name, UpdateEnvironment& environment);
+        MainWindow (juce::String name, UpdateEnvironment& machine, Presentation& presentation);
         ~MainWindow() override = default;
 
         void closeButtonPressed() override;
@@ -35,6 +34,7 @@ public:
 
 private:
     SystemEnvironment environment;
+    SystemPresentation presentation;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<WineRepaintPump> wineRepaintPump;
 };

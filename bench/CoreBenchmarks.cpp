@@ -1,15 +1,14 @@
 // The program's own work, without the pauses and the instrument's delays: the two lookups on
 // inputs of a busy machine, and one whole update against the scripted instrument, whose clock
-// is virtual, so that what is timed is the screen, the sequence and the image write.
+// is virtual, so that what is timed is the sequence and the image write.
 #include "support/ScriptedInstrument.h"
 #include "support/TemporaryFolder.h"
-#include "ui/MainComponent.h"
 #include "update/BootDriveLookup.h"
 #include "update/DevicePortLookup.h"
+#include "update/FirmwareUpdate.h"
 #include "update/InstrumentInterface.h"
 
 #include <benchmark/benchmark.h>
-#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
 {
@@ -68,18 +67,14 @@ namespace
         for (auto _ : state)
         {
             state.PauseTiming();
-            InstrumentScript script;
-            auto instrument = std::make_unique<ScriptedInstrument> (script);
-            auto screen = std::make_unique<MainComponent> (*instrument);
-            instrument->watch (*screen);
+            auto instrument = std::make_unique<ScriptedInstrument> (InstrumentScript());
             state.ResumeTiming();
 
-            screen->runUpdate();
+            const auto outcome = FirmwareUpdate (*instrument).run();
 
             state.PauseTiming();
-            if (instrument->notices.size() != 1 || instrument->notices.front().title != "COMPLETED")
+            if (outcome.noticeTitle != "COMPLETED")
                 state.SkipWithError ("the update did not complete");
-            screen = nullptr;
             instrument = nullptr;
             state.ResumeTiming();
         }
@@ -89,7 +84,6 @@ namespace
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,38 +1,37 @@
 # rx47_add_embedded_data(<target> FIRMWARE <uf2> PICTURES <png>...)
-#
 # Compiles the input files byte for byte into the namespace EmbeddedData with JUCE's binary-data
 # generator. The firmware image is checked first (cmake/Uf2Check.cmake's tool): a corrupt image
 # must never reach a build.
 function(rx47_add_embedded_data target)
-    cmake_parse_arguments(ARG "" "FIRMWARE" "PICTURES" ${ARGN})
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "FIRMWARE" "PICTURES")
 
-    set(inputs ${ARG_FIRMWARE} ${ARG_PICTURES})
+    set(inputs ${arg_FIRMWARE} ${arg_PICTURES})
     set(folder "${CMAKE_CURRENT_BINARY_DIR}/${target}")
     set(checked "${folder}/firmware-checked.stamp")
-    set(inputList "${folder}/inputs.txt")
+    set(input_list "${folder}/inputs.txt")
 
-    list(JOIN inputs "\n" inputLines)
+    list(JOIN inputs "\n" input_lines)
     file(MAKE_DIRECTORY "${folder}")
-    file(CONFIGURE OUTPUT "${inputList}" CONTENT "${inputLines}\n")
+    file(CONFIGURE OUTPUT "${input_list}" CONTENT "${input_lines}\n")
 
     add_custom_command(OUTPUT "${checked}"
-        COMMAND "${CMAKE_COMMAND}" "-DUF2_FILE=${ARG_FIRMWARE}" "-DUF2_CHECK_TOOL=${RX47_UF2_CHECK}"
+        COMMAND "${CMAKE_COMMAND}" "-DUF2_FILE=${arg_FIRMWARE}" "-DUF2_CHECK_TOOL=${RX47_UF2_CHECK}"
                 -P "${PROJECT_SOURCE_DIR}/cmake/scripts/CheckUf2.cmake"
         COMMAND "${CMAKE_COMMAND}" -E touch "${checked}"
-        DEPENDS "${ARG_FIRMWARE}" "${PROJECT_SOURCE_DIR}/cmake/scripts/CheckUf2.cmake" ${RX47_UF2_CHECK_DEPENDS}
+        DEPENDS "${arg_FIRMWARE}" "${PROJECT_SOURCE_DIR}/cmake/scripts/CheckUf2.cmake" ${RX47_UF2_CHECK_DEPENDS}
         COMMENT "Checking the firmware image"
         VERBATIM)
 
     set(generated "${folder}/EmbeddedData.h")
-    list(LENGTH inputs inputCount)
-    foreach(index RANGE 1 ${inputCount})
+    list(LENGTH inputs input_count)
+    foreach(index RANGE 1 ${input_count})
         list(APPEND generated "${folder}/BinaryData${index}.cpp")
     endforeach()
 
     # Unlike juce_add_binary_data, this regenerates when an input file's content changes.
     add_custom_command(OUTPUT ${generated}
-        COMMAND juce::juceaide binarydata EmbeddedData EmbeddedData.h "${folder}" "${inputList}"
-        DEPENDS ${inputs} "${inputList}" "${checked}"
+        COMMAND juce::juceaide binarydata EmbeddedData EmbeddedData.h "${folder}" "${input_list}"
+        DEPENDS ${inputs} "${input_list}" "${checked}"
         COMMENT "Embedding the firmware image and pictures"
         VERBATIM)
 

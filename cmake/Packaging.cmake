@@ -1,7 +1,8 @@
 # The Linux program as a Debian package (cpack -G DEB): the program in /usr/bin, its desktop
 # entry and hicolor icons made from the icon picture, the udev rule that lets the logged-in user
-# open the instrument's serial port, a manual page, the user guide and the third-party notices. With SOURCE_DATE_EPOCH
-# set, as tools/release.sh does, the package's bytes depend only on the sources.
+# open the instrument's serial port, a manual page, the user guide and the third-party notices.
+# With SOURCE_DATE_EPOCH set, as tools/release.sh does, the package's bytes depend only on the
+# sources.
 
 set(package vorlanrx47updater)
 set(packaging "${PROJECT_SOURCE_DIR}/packaging")

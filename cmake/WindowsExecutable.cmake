@@ -9,7 +9,7 @@ include(BuildMachineTool)
 # The program's own entry, which sets up the process before the C runtime starts; test programs
 # that must run as the program does get it too.
 function(rx47_windows_entry target)
-    target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/platform/WindowsStartup_windows.cpp")
+    target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/platform/native/WindowsStartup_windows.cpp")
     target_link_options(${target} PRIVATE -Wl,--entry=rx47WindowsStartup)
 endfunction()
 

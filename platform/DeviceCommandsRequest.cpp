@@ -1,7 +1,6 @@
 #include "DeviceCommandsRequest.h"
 
-#include "update/DevicePortLookup.h"
-#include "update/InstrumentInterface.h"
+#include "DevicePortLookup.h"
 
 namespace
 {
@@ -17,27 +16,27 @@ namespace
 
 DeviceCommandsRequest::DeviceCommandsRequest (CommandRunner& runnerToUse) : runner (runnerToUse) {}
 
-std::optional<juce::String> DeviceCommandsRequest::findPort()
+PortLookup DeviceCommandsRequest::findPort()
 {
     childProcess = std::make_unique<juce::ChildProcess>();
 
     // A listing that cannot be started is not an error of its own: the mode command still runs.
     if (! runner.start (*childProcess, deviceCommands::listing))
-        return juce::String();
+        return PortLookup::couldNotLook();
 
     // A listing that never ends is ended at the limit and, like one without the instrument,
     // yields no port.
     const auto listing = runner.readAllOutput (*childProcess, deviceCommands::timeLimitMs);
 
     if (! listing.has_value())
-        return std::nullopt;
+        return PortLookup::notListed();
 
     const auto port = findDevicePort (*listing, instrument::deviceId);
 
     if (! isPlainComPortName (port))
-        return std::nullopt;
+        return PortLookup::notListed();
 
-    return port;
+    return PortLookup::found (port);
 }
 
 bool DeviceCommandsRequest::askForBootloader (const juce::String& port)

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "BootModeRequest.h"
 #include "CommandRunner.h"
-#include "update/BootModeRequest.h"
+#include "InstrumentInterface.h"
 
 // Windows' way to the instrument: its serial port is found in the device listing, and cmd.exe's
-// mode command opens it at 1200 baud.
+// mode command opens it at the instrument's boot request speed.
 namespace deviceCommands
 {
     inline constexpr const char* listing = "pnputil /enum-devices /connected";
     inline constexpr const char* modeStart = "cmd.exe /C Mode ";
-    inline constexpr const char* modeEnd = ": Baud=1200 Parity=N Data=8 Stop=1";
+    inline const juce::String modeEnd = ": Baud=" + juce::String (instrument::bootRequestBaudRate) + " Parity=N Data=8 Stop=1";
 
     // Either command ends within a second or two; one still running after this long hangs on a
     // wedged driver and is ended.
@@ -21,7 +22,7 @@ class DeviceCommandsRequest final : public BootModeRequest
 public:
     explicit DeviceCommandsRequest (CommandRunner& runnerToUse);
 
-    std::optional<juce::String> findPort() override;
+    PortLookup findPort() override;
     bool askForBootloader (const juce::String& port) override;
 
 private:

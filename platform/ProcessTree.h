@@ -15,7 +15,10 @@ public:
 
 private:
     juce::ChildProcess& command;
-    void* handle = nullptr; // Windows: the command's process, kept open so its ID stays its own
+
+    // What each system keeps of the command beyond JUCE's process object.
+    struct Native;
+    std::unique_ptr<Native> native;
 
     JUCE_DECLARE_NON_COPYABLE (ProcessTree)
 };

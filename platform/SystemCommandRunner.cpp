@@ -1,7 +1,7 @@
 #include "SystemCommandRunner.h"
 
 #include "CommandDeadline.h"
-#include "update/CommandOutput.h"
+#include "CommandOutput.h"
 
 bool SystemCommandRunner::start (juce::ChildProcess& process, const juce::String& commandLine)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/UpdateEnvironment.h"
+#include "UpdateEnvironment.h"
 
 // The update's environment on the machine the program runs on. The application makes the one
 // that its screen uses.
@@ -16,9 +16,7 @@ public:
     BootModeRequest& getBootModeRequest() override;
 
     void pause (int milliseconds) override;
-    void showNotice (const juce::String& title, const juce::String& message) override;
-    const char* getNamedResource (const char* resourceName, int& sizeOut) override;
-    void requestQuit() override;
+    FirmwareImage getFirmwareImage() override;
 
 private:
     struct Native;

@@ -86,7 +86,7 @@ namespace
         juce::Component* focused() const { return juce::Component::getCurrentlyFocusedComponent(); }
 
         ScriptedInstrument instrument { InstrumentScript() };
-        MainComponent screen { instrument };
+        MainComponent screen { instrument, instrument };
         juce::Button& link = findWidget<juce::Button> (screen, MainComponent::websiteLinkId);
         juce::Button& start = findWidget<juce::Button> (screen, MainComponent::startButtonId);
         juce::DocumentWindow window { "VorlanRX47Updater", juce::Colours::black, juce::DocumentWindow::allButtons };
@@ -260,7 +260,7 @@ namespace
         InstrumentScript script;
         GetParam().setUp (script);
         ScriptedInstrument instrument (script);
-        MainComponent screen (instrument);
+        MainComponent screen (instrument, instrument);
         instrument.watch (screen);
 
         auto& status = findWidget<StatusLine> (screen, MainComponent::statusLabelId);

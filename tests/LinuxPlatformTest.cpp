@@ -1,4 +1,4 @@
-#include "platform/SerialPort_linux.h"
+#include "platform/native/SerialPort_linux.h"
 
 #include "support/TemporaryFolder.h"
 
@@ -71,7 +71,7 @@ namespace
         before.c_cflag |= PARENB | CSTOPB;
         ASSERT_EQ (tcsetattr (port, TCSANOW, &before), 0);
 
-        EXPECT_TRUE (touchPortAt1200Baud (portName));
+        EXPECT_TRUE (touchPortAtBootRequestSpeed (portName));
 
         termios after {};
         ASSERT_EQ (tcgetattr (port, &after), 0);
@@ -86,7 +86,7 @@ namespace
 
     TEST (SerialTouch, FailsForAPortThatCannotBeOpened)
     {
-        EXPECT_FALSE (touchPortAt1200Baud ("/dev/nonexistent-ttyACM9"));
-        EXPECT_FALSE (touchPortAt1200Baud ("/dev/null")); // opens, but is no terminal
+        EXPECT_FALSE (touchPortAtBootRequestSpeed ("/dev/nonexistent-ttyACM9"));
+        EXPECT_FALSE (touchPortAtBootRequestSpeed ("/dev/null")); // opens, but is no terminal
     }
 }

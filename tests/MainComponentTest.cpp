@@ -29,7 +29,7 @@ namespace
     {
     protected:
         ScriptedInstrument instrument { {} };
-        MainComponent screen { instrument };
+        MainComponent screen { instrument, instrument };
         Widgets widgets { screen };
     };
 

@@ -54,7 +54,7 @@ namespace
         run.setUp (script);
 
         ScriptedInstrument instrument (script);
-        MainComponent screen (instrument);
+        MainComponent screen (instrument, instrument);
         instrument.watch (screen);
 
         screen.runUpdate();
@@ -187,7 +187,7 @@ namespace
         script.listing = ScriptedInstrument::listingWithPort (GetParam());
 
         ScriptedInstrument instrument (script);
-        MainComponent screen (instrument);
+        MainComponent screen (instrument, instrument);
         instrument.watch (screen);
         screen.runUpdate();
 
@@ -236,7 +236,7 @@ namespace
         takesImageAtOnce.driveGoneAtLook = 1;
 
         ScriptedInstrument instrument (takesImageAtOnce);
-        MainComponent screen (instrument);
+        MainComponent screen (instrument, instrument);
         instrument.watch (screen);
         screen.runUpdate();
         ASSERT_EQ (instrument.notices.back().status, "Update failed.");
@@ -267,7 +267,7 @@ namespace
         InstrumentScript script;
         script.driveShowsAtLookup = 0;
         ScriptedInstrument instrument (script);
-        MainComponent screen (instrument);
+        MainComponent screen (instrument, instrument);
         instrument.watch (screen);
         screen.runUpdate();
 

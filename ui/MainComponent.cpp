@@ -1,7 +1,7 @@
 #include "MainComponent.h"
 
 #include "EmbeddedData.h"
-#include "update/InstrumentInterface.h"
+#include "InstrumentInterface.h"
 
 namespace
 {
@@ -33,8 +33,9 @@ namespace
     };
 }
 
-MainComponent::MainComponent (UpdateEnvironment& environmentToUse)
-    : environment (environmentToUse)
+MainComponent::MainComponent (UpdateEnvironment& machineToUse, Presentation& presentationToUse)
+    : machine (machineToUse),
+      presentation (presentationToUse)
 {
     headerImage = std::make_unique<juce::ImageComponent>();
     headerImage->setComponentID (headerImageId);
@@ -79,16 +80,33 @@ void MainComponent::paint (juce::Graphics& g)
 
 void MainComponent::resized()
 {
-    // setSize can reach here from the base class before the widgets exist.
-    if (startButton == nullptr)
-        return;
-
     const int width = getWidth();
 
     headerImage->setBounds (10, 10, width - 20, 134);
     websiteLink.setBounds (10, headerImage->getBottom() + 20, 120, 20);
     startButton->setBounds (width / 2 - 100, 200, 200, 60);
     statusLabel->setBounds (10, 300, width - 20, 24);
+}
+
+void MainComponent::runUpdate()
+{
+    FirmwareUpdate update (machine);
+    update.onWaitingForDrive = [this] { startButton->setEnabled (false); };
+    finishUpdate (update.run());
+}
+
+void MainComponent::finishUpdate (const UpdateOutcome& outcome)
+{
+    if (outcome.statusText.has_value())
+        statusLabel->setText (*outcome.statusText, juce::dontSendNotification);
+
+    if (outcome.enablesStart)
+        startButton->setEnabled (true);
+
+    presentation.showNotice (outcome.noticeTitle, outcome.noticeMessage);
+
+    if (outcome.quits)
+        presentation.requestQuit();
 }
 
 // Return on a focused button presses it by JUCE's own handling; Space presses START as well,

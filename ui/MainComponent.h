@@ -1,11 +1,11 @@
 #pragma once
 
+#include "FirmwareUpdate.h"
 #include "KeyboardFocusOutline.h"
+#include "Presentation.h"
 #include "StatusLine.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-
-class UpdateEnvironment;
 
 // The updater's only screen: header picture, maker's link, START and a status line.
 // START runs the whole firmware update inside its click (runUpdate). From the keyboard, START
@@ -15,15 +15,19 @@ class MainComponent : public juce::Component,
                       private juce::FocusChangeListener
 {
 public:
-    explicit MainComponent (UpdateEnvironment& environmentToUse);
+    MainComponent (UpdateEnvironment& machineToUse, Presentation& presentationToUse);
     ~MainComponent() override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
 
+    // Runs the update, with START disabled from the moment the instrument has been asked for its
+    // bootloader, and returns once the user has dismissed its notice.
     void runUpdate();
-    void finishUpdate();
+
+    // Shows how an update ended: status line, START, the notice, and the quit after a success.
+    void finishUpdate (const UpdateOutcome& outcome);
 
     // The widgets' component IDs, by which tests find them.
     static constexpr const char* headerImageId = "headerImage";
@@ -36,13 +40,10 @@ private:
     std::unique_ptr<juce::TextButton> startButton;
     std::unique_ptr<StatusLine> statusLabel;
     juce::HyperlinkButton websiteLink;
-    int32_t waitCount = 0;
 
-    // Where the update reaches the world: the application's, or a test's.
-    UpdateEnvironment& environment;
-
-    bool requestBootMode();
-    void showNotice (const juce::String& title, const juce::String& message);
+    // Where the update and its outcome reach the world: the application's, or a test's.
+    UpdateEnvironment& machine;
+    Presentation& presentation;
 
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
     void globalFocusChanged (juce::Component* focusedComponent) override;

@@ -2,7 +2,23 @@
 
 #include <juce_core/juce_core.h>
 
-#include <optional>
+// What looking for the instrument's port came to.
+struct PortLookup
+{
+    enum class Outcome
+    {
+        found,       // the instrument's port, in port
+        notListed,   // the instrument is not connected
+        couldNotLook // the system could not be asked: the request goes ahead without a port
+    };
+
+    Outcome outcome;
+    juce::String port;
+
+    static PortLookup found (const juce::String& name) { return { Outcome::found, name }; }
+    static PortLookup notListed() { return { Outcome::notListed, {} }; }
+    static PortLookup couldNotLook() { return { Outcome::couldNotLook, {} }; }
+};
 
 // One way of asking the instrument to restart into its UF2 bootloader: each system reaches the
 // instrument's serial port its own way, and the update runs the same two steps on any of them.
@@ -11,11 +27,10 @@ class BootModeRequest
 public:
     virtual ~BootModeRequest() = default;
 
-    // The instrument's port, or nothing when the instrument is not connected. An empty name means
-    // that the port could not be looked for: the request then goes ahead without one, at once.
-    virtual std::optional<juce::String> findPort() = 0;
+    virtual PortLookup findPort() = 0;
 
-    // Opens the port at 1200 baud, which makes the instrument restart into its bootloader. False
-    // when that could not be done.
+    // Opens the port at the instrument's boot request speed, which makes it restart into its
+    // bootloader; the port is empty when it could not be looked for. False when that could not
+    // be done.
     virtual bool askForBootloader (const juce::String& port) = 0;
 };

@@ -4,8 +4,17 @@
 
 #include <juce_core/juce_core.h>
 
-// Everything the update sequence needs from the world outside the screen. The application gives
-// the system's own; tests put a scripted instrument with a virtual clock here.
+// The firmware image compiled into the program: a view of bytes that live as long as the program.
+struct FirmwareImage
+{
+    const void* data = nullptr;
+    size_t size = 0;
+
+    bool isEmpty() const { return size == 0; }
+};
+
+// The machine the update runs on. The application gives the system's own; tests put a scripted
+// instrument with a virtual clock here.
 class UpdateEnvironment
 {
 public:
@@ -23,12 +32,6 @@ public:
     // Blocks the calling thread.
     virtual void pause (int milliseconds) = 0;
 
-    // One synchronous notice without icon and with a single OK button.
-    virtual void showNotice (const juce::String& title, const juce::String& message) = 0;
-
-    // The compiled-in resource of that name and its byte count; a count of 0 when there is none.
-    virtual const char* getNamedResource (const char* resourceName, int& sizeOut) = 0;
-
-    // Asks the application to quit once the update has returned to the message loop.
-    virtual void requestQuit() = 0;
+    // The image to write onto the boot drive; empty when the program carries none.
+    virtual FirmwareImage getFirmwareImage() = 0;
 };

@@ -10,17 +10,17 @@
 cmake_minimum_required(VERSION 3.22)
 
 if(NOT DEFINED UF2_CHECK_TOOL)
-  set(UF2_CHECK_TOOL "$ENV{RX47_UF2_CHECK}")
+    set(UF2_CHECK_TOOL "$ENV{RX47_UF2_CHECK}")
 endif()
 if(NOT DEFINED UF2_FILE OR UF2_FILE STREQUAL "" OR UF2_CHECK_TOOL STREQUAL "")
-  message(FATAL_ERROR "CheckUf2: pass the file as -DUF2_FILE=<path> and the tool as -DUF2_CHECK_TOOL=<path>")
+    message(FATAL_ERROR "CheckUf2: pass the file as -DUF2_FILE=<path> and the tool as -DUF2_CHECK_TOOL=<path>")
 endif()
 
 execute_process(COMMAND "${UF2_CHECK_TOOL}" "${UF2_FILE}"
-  RESULT_VARIABLE failed
-  OUTPUT_VARIABLE report ERROR_VARIABLE report
-  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_STRIP_TRAILING_WHITESPACE)
+    RESULT_VARIABLE failed
+    OUTPUT_VARIABLE report ERROR_VARIABLE report
+    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_STRIP_TRAILING_WHITESPACE)
 if(failed)
-  message(FATAL_ERROR "CheckUf2: ${report}")
+    message(FATAL_ERROR "CheckUf2: ${report}")
 endif()
 message(STATUS "CheckUf2: ${report}")

@@ -110,15 +110,14 @@ void ScriptedInstrument::showNotice (const juce::String& title, const juce::Stri
     notices.push_back ({ title, message, watchedStart->isEnabled(), watchedStatus->getText() });
 }
 
-const char* ScriptedInstrument::getNamedResource (const char* resourceName, int& sizeOut)
+FirmwareImage ScriptedInstrument::getFirmwareImage()
 {
-    calls.add (juce::String ("resource ") + resourceName);
+    calls.add ("resource VorlanRX47_uf2");
 
     if (script.hasImage)
-        return EmbeddedData::getNamedResource (resourceName, sizeOut);
+        return { EmbeddedData::VorlanRX47_uf2, (size_t) EmbeddedData::VorlanRX47_uf2Size };
 
-    sizeOut = 0;
-    return nullptr;
+    return {};
 }
 
 void ScriptedInstrument::requestQuit()
@@ -179,14 +178,14 @@ std::optional<juce::String> ScriptedInstrument::readAllOutput (juce::ChildProces
     return isListing ? script.listing : juce::String();
 }
 
-std::optional<juce::String> ScriptedInstrument::findPort()
+PortLookup ScriptedInstrument::findPort()
 {
     calls.add ("find port");
 
     if (script.serialPort.isEmpty())
-        return std::nullopt;
+        return PortLookup::notListed();
 
-    return script.serialPort;
+    return PortLookup::found (script.serialPort);
 }
 
 bool ScriptedInstrument::askForBootloader (const juce::String& port)

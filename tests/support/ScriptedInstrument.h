@@ -2,6 +2,7 @@
 
 #include "platform/CommandRunner.h"
 #include "platform/DeviceCommandsRequest.h"
+#include "ui/Presentation.h"
 #include "update/UpdateEnvironment.h"
 
 #include "TemporaryFolder.h"
@@ -44,7 +45,9 @@ struct InstrumentScript
 // A scripted instrument with a virtual clock: it answers the update's calls at once, logs them
 // in order, and mounts and removes a boot drive made of temporary folders. It runs Windows'
 // device commands, which the system's own request sends, and is itself the serial port way.
+// It also stands in for the application: it records the notices and the request to quit.
 class ScriptedInstrument final : public UpdateEnvironment,
+                                 public Presentation,
                                  private CommandRunner,
                                  private BootModeRequest
 {
@@ -74,15 +77,16 @@ public:
     juce::Array<juce::File> getDriveRoots() override;
     bool driveExists (const juce::File& root) override;
     void pause (int milliseconds) override;
-    void showNotice (const juce::String& title, const juce::String& message) override;
-    const char* getNamedResource (const char* resourceName, int& sizeOut) override;
-    void requestQuit() override;
+    FirmwareImage getFirmwareImage() override;
     BootModeRequest& getBootModeRequest() override;
+
+    void showNotice (const juce::String& title, const juce::String& message) override;
+    void requestQuit() override;
 
 private:
     bool start (juce::ChildProcess& process, const juce::String& commandLine) override;
     std::optional<juce::String> readAllOutput (juce::ChildProcess& process, int timeLimitMs) override;
-    std::optional<juce::String> findPort() override;
+    PortLookup findPort() override;
     bool askForBootloader (const juce::String& port) override;
 
     InstrumentScript script;

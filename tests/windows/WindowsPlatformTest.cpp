@@ -4,7 +4,7 @@
 #include "platform/DeviceCommandsRequest.h"
 #include "platform/SystemCommandRunner.h"
 #include "platform/SystemEnvironment.h"
-#include "platform/WindowsHeaders.h"
+#include "platform/native/WindowsHeaders.h"
 
 #include "support/TemporaryFolder.h"
 

@@ -84,22 +84,31 @@ namespace
         TerminateProcess (process, 1);
     }
 }
+
+// The command's process, kept open so that its ID stays its own.
+struct ProcessTree::Native
+{
+    HANDLE process = openNewestChild();
+
+    ~Native()
+    {
+        if (process != nullptr)
+            CloseHandle (process);
+    }
+};
+
 ProcessTree::ProcessTree (juce::ChildProcess& commandToEnd)
     : command (commandToEnd),
-      handle (openNewestChild())
+      native (std::make_unique<Native>())
 {
 }
 
-ProcessTree::~ProcessTree()
-{
-    if (handle != nullptr)
-        CloseHandle (handle);
-}
+ProcessTree::~ProcessTree() = default;
 
 void ProcessTree::end()
 {
-    if (handle != nullptr)
-        endProcessTree (handle);
+    if (native->process != nullptr)
+        endProcessTree (native->process);
     else
         command.kill();
 }

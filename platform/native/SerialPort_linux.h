@@ -6,6 +6,6 @@
 // below the given sysfs root; empty when the instrument is not connected.
 juce::String findInstrumentTty (const juce::File& sysfsRoot);
 
-// Opens the port at 1200 baud, 8 data bits, no parity, one stop bit and closes it again, which
+// Opens the port at the instrument's boot request speed, 8 data bits, no parity, one stop bit and closes it again, which
 // makes the instrument restart into its bootloader. False when the port cannot be opened or set.
-bool touchPortAt1200Baud (const juce::String& devicePath);
+bool touchPortAtBootRequestSpeed (const juce::String& devicePath);

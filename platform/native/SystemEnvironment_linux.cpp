@@ -10,19 +10,20 @@ namespace
         return juce::File ("/proc/self/mounts").loadFileAsString();
     }
 
-    // Linux's way to the instrument: its tty is found through sysfs and opened at 1200 baud.
+    // Linux's way to the instrument: its tty is found through sysfs and opened at the boot
+    // request speed.
     class SerialPortRequest final : public BootModeRequest
     {
     public:
-        std::optional<juce::String> findPort() override
+        PortLookup findPort() override
         {
             const auto tty = findInstrumentTty (juce::File ("/sys"));
-            return tty.isEmpty() ? std::nullopt : std::optional<juce::String> (tty);
+            return tty.isEmpty() ? PortLookup::notListed() : PortLookup::found (tty);
         }
 
         bool askForBootloader (const juce::String& port) override
         {
-            return touchPortAt1200Baud (port);
+            return touchPortAtBootRequestSpeed (port);
         }
     };
 }

@@ -1,6 +1,6 @@
 #include "SerialPort_linux.h"
 
-#include "update/InstrumentInterface.h"
+#include "InstrumentInterface.h"
 
 #include <climits>
 #include <cstdlib>
@@ -56,7 +56,15 @@ juce::String findInstrumentTty (const juce::File& sysfsRoot)
     return {};
 }
 
-bool touchPortAt1200Baud (const juce::String& devicePath)
+namespace
+{
+    // termios names each speed by a constant of its own; the build stops if the instrument's
+    // contract asks for another one.
+    constexpr speed_t bootRequestSpeed = B1200;
+    static_assert (instrument::bootRequestBaudRate == 1200, "bootRequestSpeed must name the boot request speed");
+}
+
+bool touchPortAtBootRequestSpeed (const juce::String& devicePath)
 {
     const int fd = open (devicePath.toRawUTF8(), O_RDWR | O_NOCTTY | O_NONBLOCK);
 
@@ -71,8 +79,8 @@ bool touchPortAt1200Baud (const juce::String& devicePath)
         cfmakeraw (&settings);
         settings.c_cflag &= (tcflag_t) ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
         settings.c_cflag |= CS8 | CLOCAL | CREAD;
-        applied = cfsetispeed (&settings, B1200) == 0
-                  && cfsetospeed (&settings, B1200) == 0
+        applied = cfsetispeed (&settings, bootRequestSpeed) == 0
+                  && cfsetospeed (&settings, bootRequestSpeed) == 0
                   && tcsetattr (fd, TCSANOW, &settings) == 0;
     }
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "UpdateEnvironment.h"
+
+#include <functional>
+#include <optional>
+
+// How an update ended, for the screen to show: one notice, perhaps a new status line, and what
+// becomes of START and of the program.
+struct UpdateOutcome
+{
+    juce::String noticeTitle, noticeMessage;
+    std::optional<juce::String> statusText; // nothing: the status line stays as it is
+    bool enablesStart = true;               // false: START stays as the update left it
+    bool quits = false;                     // the program ends once the notice is closed
+};
+
+// The firmware update that START runs: boot-mode request, wait for the boot drive, write the
+// image, wait for the instrument to restart. It blocks the calling thread until it is over,
+// working on the machine through the environment alone.
+class FirmwareUpdate
+{
+public:
+    explicit FirmwareUpdate (UpdateEnvironment& environmentToUse);
+
+    // Called once the instrument has been asked for its bootloader, before the first look for
+    // its drive: from then on START must not start another update.
+    std::function<void()> onWaitingForDrive;
+
+    UpdateOutcome run();
+
+private:
+    UpdateEnvironment& environment;
+
+    std::optional<UpdateOutcome> requestBootMode();
+    bool writeImage (const juce::File& driveRoot);
+    std::optional<int> lookUntil (const std::function<bool()>& isDone);
+
+    JUCE_DECLARE_NON_COPYABLE (FirmwareUpdate)
+};
