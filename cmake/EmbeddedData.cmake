@@ -35,6 +35,21 @@ function(rx47_add_embedded_data target)
         COMMENT "Embedding the firmware image and pictures"
         VERBATIM)
 
+    # The image's SHA-256, for the support record, without a hash function in the program. Taken
+    # when CMake runs, which it does again whenever the image changes.
+    file(SHA256 "${arg_FIRMWARE}" firmware_sha256)
+    get_filename_component(firmware_name "${arg_FIRMWARE}" NAME)
+    string(MAKE_C_IDENTIFIER "${firmware_name}" firmware_symbol)
+    file(CONFIGURE OUTPUT "${folder}/FirmwareDigest.h" CONTENT
+"#pragma once
+
+namespace EmbeddedData
+{
+    inline constexpr const char* ${firmware_symbol}Sha256 = \"${firmware_sha256}\";
+}
+")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${arg_FIRMWARE}")
+
     add_library(${target} STATIC ${generated})
     target_include_directories(${target} PUBLIC "${folder}")
     target_compile_features(${target} PUBLIC cxx_std_17)

@@ -16,4 +16,7 @@ public:
     // All of the started command's output, once it has ended. A command still running after the
     // time limit is ended, with what it started, and gives nothing.
     virtual std::optional<juce::String> readAllOutput (juce::ChildProcess& process, int timeLimitMs) = 0;
+
+    // The exit code of a command that has ended.
+    virtual int getExitCode (juce::ChildProcess& process) = 0;
 };

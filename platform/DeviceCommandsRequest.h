@@ -22,12 +22,14 @@ class DeviceCommandsRequest final : public BootModeRequest
 public:
     explicit DeviceCommandsRequest (CommandRunner& runnerToUse);
 
-    PortLookup findPort() override;
-    bool askForBootloader (const juce::String& port) override;
+    PortLookup findPort (StepLog& log) override;
+    bool askForBootloader (const juce::String& port, StepLog& log) override;
 
 private:
     CommandRunner& runner;
     std::unique_ptr<juce::ChildProcess> childProcess; // a new one for each command
+
+    std::optional<juce::String> run (const juce::String& commandLine, StepLog& log, bool& started);
 
     JUCE_DECLARE_NON_COPYABLE (DeviceCommandsRequest)
 };

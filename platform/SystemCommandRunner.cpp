@@ -38,3 +38,8 @@ std::optional<juce::String> SystemCommandRunner::readAllOutput (juce::ChildProce
 
     return decodeCommandOutput (output.getData(), output.getDataSize());
 }
+
+int SystemCommandRunner::getExitCode (juce::ChildProcess& process)
+{
+    return (int) process.getExitCode();
+}

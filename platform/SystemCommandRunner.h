@@ -8,6 +8,7 @@ class SystemCommandRunner final : public CommandRunner
 public:
     bool start (juce::ChildProcess& process, const juce::String& commandLine) override;
     std::optional<juce::String> readAllOutput (juce::ChildProcess& process, int timeLimitMs) override;
+    int getExitCode (juce::ChildProcess& process) override;
 
     // The command line as it is started: on Windows, with its programs named by their paths in the
     // system folder.

@@ -17,8 +17,13 @@ public:
 
     void pause (int milliseconds) override;
     FirmwareImage getFirmwareImage() override;
+    juce::int64 getMillisecondCounter() override;
+    juce::File getSupportRecordFile() override;
+    Setting describeSetting() override;
 
 private:
+    static juce::String describeSystem();
+
     struct Native;
     std::unique_ptr<Native> native;
 

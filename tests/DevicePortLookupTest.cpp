@@ -99,4 +99,23 @@ namespace
         const auto withoutInstrument = juce::String (realisticListing).replace ("VID_16D0&PID_13A1", "VID_16D0&PID_0001");
         EXPECT_EQ (findDevicePort (withoutInstrument, instrumentId), "");
     }
+
+    // The record of a lookup keeps the instrument's blocks and nothing of the other devices.
+    TEST (FindDeviceBlocks, KeepsTheInstrumentsBlocksOnly)
+    {
+        const auto blocks = findDeviceBlocks (realisticListing, instrumentId);
+
+        ASSERT_EQ (blocks.size(), 14);
+        EXPECT_EQ (blocks[0], "Instance ID:                USB\\VID_16D0&PID_13A1&MI_00\\6&1A2B3C4D&0&0000");
+        EXPECT_EQ (blocks[1], "Device Description:         USB Serial Device (COM5)");
+        EXPECT_EQ (blocks[7], "Instance ID:                USB\\VID_16D0&PID_13A1\\E6614103E7452D2F");
+        EXPECT_FALSE (blocks.joinIntoString ("\n").containsIgnoreCase ("FTDI"));
+        EXPECT_FALSE (blocks.joinIntoString ("\n").containsIgnoreCase ("VID_046D"));
+    }
+
+    TEST (FindDeviceBlocks, IsEmptyWithoutTheInstrument)
+    {
+        const auto withoutInstrument = juce::String (realisticListing).replace ("VID_16D0&PID_13A1", "VID_16D0&PID_0001");
+        EXPECT_TRUE (findDeviceBlocks (withoutInstrument, instrumentId).isEmpty());
+    }
 }

@@ -2,7 +2,7 @@
 
 #include "InstrumentInterface.h"
 
-BootDrive findBootDrive (const juce::Array<juce::File>& driveRoots)
+BootDrive findBootDrive (const juce::Array<juce::File>& driveRoots, const InfoFileSeen& onInfoFile)
 {
     BootDrive drive;
 
@@ -16,6 +16,9 @@ BootDrive findBootDrive (const juce::Array<juce::File>& driveRoots)
             continue;
 
         const auto text = infoFile.loadFileAsString();
+
+        if (onInfoFile != nullptr)
+            onInfoFile (root, text);
 
         if (text.containsIgnoreCase (instrument::firstMark) || text.containsIgnoreCase (instrument::secondMark))
         {

@@ -6,3 +6,7 @@
 // "(COM...)" on a line after one that holds deviceId, within the same blank-line separated
 // block. Empty when the listing has none.
 juce::String findDevicePort (const juce::String& listing, const juce::String& deviceId);
+
+// The lines of the listing's blocks that hold deviceId, from the identity line to the block's
+// end, and nothing of other devices: what a record of the lookup may keep.
+juce::StringArray findDeviceBlocks (const juce::String& listing, const juce::String& deviceId);

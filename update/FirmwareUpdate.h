@@ -1,5 +1,8 @@
 #pragma once
 
+#include "BootDriveLookup.h"
+#include "StepLog.h"
+#include "SupportRecord.h"
 #include "UpdateEnvironment.h"
 
 #include <functional>
@@ -17,8 +20,9 @@ struct UpdateOutcome
 
 // The firmware update that START runs: boot-mode request, wait for the boot drive, write the
 // image, wait for the instrument to restart. It blocks the calling thread until it is over,
-// working on the machine through the environment alone.
-class FirmwareUpdate
+// working on the machine through the environment alone, and adds what it saw and did to the
+// support record before the outcome is shown.
+class FirmwareUpdate : private StepLog
 {
 public:
     explicit FirmwareUpdate (UpdateEnvironment& environmentToUse);
@@ -31,10 +35,18 @@ public:
 
 private:
     UpdateEnvironment& environment;
+    const juce::int64 startedAt;
+    RunRecord record;
 
+    UpdateOutcome runSteps();
     std::optional<UpdateOutcome> requestBootMode();
+    BootDrive lookForBootDrive();
     bool writeImage (const juce::File& driveRoot);
     std::optional<int> lookUntil (const std::function<bool()>& isDone);
+    void keepRecordOf (const UpdateOutcome& outcome);
+
+    void note (const juce::String& step) override;
+    juce::int64 getElapsedMs() override;
 
     JUCE_DECLARE_NON_COPYABLE (FirmwareUpdate)
 };

@@ -34,4 +34,19 @@ public:
 
     // The image to write onto the boot drive; empty when the program carries none.
     virtual FirmwareImage getFirmwareImage() = 0;
+
+    // Milliseconds on a clock that only goes forward, for the times in the update's record.
+    virtual juce::int64 getMillisecondCounter() = 0;
+
+    // Where each update's record is kept for the maker's support. A record that cannot be
+    // written there changes nothing in the update.
+    virtual juce::File getSupportRecordFile() = 0;
+
+    // What the record states first: the program with its version, the image it carries, and the
+    // system with its version.
+    struct Setting
+    {
+        juce::String program, firmwareImage, system;
+    };
+    virtual Setting describeSetting() = 0;
 };

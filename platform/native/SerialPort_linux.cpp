@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <cerrno>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -64,12 +66,12 @@ namespace
     static_assert (instrument::bootRequestBaudRate == 1200, "bootRequestSpeed must name the boot request speed");
 }
 
-bool touchPortAtBootRequestSpeed (const juce::String& devicePath)
+juce::Result touchPortAtBootRequestSpeed (const juce::String& devicePath)
 {
     const int fd = open (devicePath.toRawUTF8(), O_RDWR | O_NOCTTY | O_NONBLOCK);
 
     if (fd < 0)
-        return false;
+        return juce::Result::fail ("cannot open " + devicePath + ": " + juce::String (strerror (errno)));
 
     termios settings {};
     bool applied = tcgetattr (fd, &settings) == 0;
@@ -84,6 +86,8 @@ bool touchPortAtBootRequestSpeed (const juce::String& devicePath)
                   && tcsetattr (fd, TCSANOW, &settings) == 0;
     }
 
+    const auto result = applied ? juce::Result::ok()
+                                : juce::Result::fail ("cannot set " + devicePath + " to " + juce::String (instrument::bootRequestBaudRate) + " baud: " + juce::String (strerror (errno)));
     close (fd);
-    return applied;
+    return result;
 }

@@ -6,6 +6,7 @@
 // below the given sysfs root; empty when the instrument is not connected.
 juce::String findInstrumentTty (const juce::File& sysfsRoot);
 
-// Opens the port at the instrument's boot request speed, 8 data bits, no parity, one stop bit and closes it again, which
-// makes the instrument restart into its bootloader. False when the port cannot be opened or set.
-bool touchPortAtBootRequestSpeed (const juce::String& devicePath);
+// Opens the port at the instrument's boot request speed, 8 data bits, no parity, one stop bit
+// and closes it again, which makes the instrument restart into its bootloader. A failure when the
+// port cannot be opened or set, with the system's words for why.
+juce::Result touchPortAtBootRequestSpeed (const juce::String& devicePath);

@@ -1,7 +1,9 @@
 #include "SystemEnvironment.h"
 
 #include "DeviceCommandsRequest.h"
+#include "SupportRecord.h"
 #include "SystemCommandRunner.h"
+#include "WineRepaintPump.h"
 #include "WindowsHeaders.h"
 
 // Drive queries need no guard against Windows' "There is no disk in the drive" box: the program's
@@ -37,4 +39,24 @@ bool SystemEnvironment::driveExists (const juce::File& root)
 BootModeRequest& SystemEnvironment::getBootModeRequest()
 {
     return native->bootModeRequest;
+}
+
+// The user's local application data, in a folder of the maker's and one of the program's, as
+// Windows programs keep what stays on one machine.
+juce::File SystemEnvironment::getSupportRecordFile()
+{
+    return juce::File::getSpecialLocation (juce::File::windowsLocalAppData)
+        .getChildFile ("Ardentwave")
+        .getChildFile ("VorlanRX47Updater")
+        .getChildFile (supportRecord::fileName);
+}
+
+juce::String SystemEnvironment::describeSystem()
+{
+    auto name = juce::SystemStats::getOperatingSystemName();
+
+    if (WineRepaintPump::isNeeded())
+        name << " under Wine";
+
+    return name;
 }

@@ -1,7 +1,9 @@
 // Fuzzes the decoding of a command's output and the device port lookup on it, with arbitrary
 // bytes. Properties: nothing crashes; the decoded text keeps every ASCII character of the
 // input, in order; and a port the lookup returns is
-// "(COM..." text of the listing itself, opening parenthesis excluded, with no line break in it.
+// "(COM..." text of the listing itself, opening parenthesis excluded, with no line break in it;
+// the instrument's blocks kept for the record are lines of the listing, the first an identity
+// line and none blank.
 
 #include "update/CommandOutput.h"
 #include "update/DevicePortLookup.h"
@@ -51,6 +53,21 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                                     && ! port.containsAnyOf ("\r\n");
         if (! fromTheListing)
             std::abort();
+    }
+
+    const auto blocks = findDeviceBlocks (listing, deviceId);
+
+    if (! blocks.isEmpty())
+    {
+        juce::StringArray lines;
+        lines.addLines (listing);
+
+        if (! blocks[0].containsIgnoreCase (deviceId))
+            std::abort();
+
+        for (const auto& line : blocks)
+            if (line.trim().isEmpty() || ! lines.contains (line))
+                std::abort();
     }
 
     return 0;

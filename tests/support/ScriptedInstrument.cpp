@@ -1,6 +1,7 @@
 #include "ScriptedInstrument.h"
 
 #include "EmbeddedData.h"
+#include "FirmwareDigest.h"
 #include "FindWidget.h"
 #include "ui/MainComponent.h"
 
@@ -175,12 +176,19 @@ std::optional<juce::String> ScriptedInstrument::readAllOutput (juce::ChildProces
     }
 
     elapsedMs += runsMs;
-    return isListing ? script.listing : juce::String();
+    return isListing ? script.listing : script.modeOutput;
 }
 
-PortLookup ScriptedInstrument::findPort()
+int ScriptedInstrument::getExitCode (juce::ChildProcess& process)
+{
+    EXPECT_EQ (&process, lastProcess);
+    return lastCommand.startsWith ("pnputil") ? script.listingExitCode : script.modeExitCode;
+}
+
+PortLookup ScriptedInstrument::findPort (StepLog& log)
 {
     calls.add ("find port");
+    log.note ("scripted port: " + (script.serialPort.isEmpty() ? juce::String ("none") : script.serialPort));
 
     if (script.serialPort.isEmpty())
         return PortLookup::notListed();
@@ -188,12 +196,37 @@ PortLookup ScriptedInstrument::findPort()
     return PortLookup::found (script.serialPort);
 }
 
-bool ScriptedInstrument::askForBootloader (const juce::String& port)
+bool ScriptedInstrument::askForBootloader (const juce::String& port, StepLog& log)
 {
     calls.add ("open " + port);
+    log.note (script.portOpens ? "opened " + port : script.portError);
 
     if (script.answersBootRequest && script.portOpens)
         bootRequested = true;
 
     return script.portOpens;
+}
+
+// The clock, the record's place and the setting are no calls to the instrument: the log leaves
+// them out, so that a run reads the same with a record as without.
+juce::int64 ScriptedInstrument::getMillisecondCounter()
+{
+    return elapsedMs;
+}
+
+juce::File ScriptedInstrument::getSupportRecordFile()
+{
+    return supportRecord();
+}
+
+juce::File ScriptedInstrument::supportRecord() const
+{
+    return machine / script.recordFile;
+}
+
+UpdateEnvironment::Setting ScriptedInstrument::describeSetting()
+{
+    return { "VorlanRX47Updater under test",
+             juce::String (EmbeddedData::VorlanRX47_uf2Size) + " bytes, SHA-256 " + EmbeddedData::VorlanRX47_uf2Sha256,
+             "scripted machine" };
 }

@@ -24,12 +24,16 @@ struct InstrumentScript
     bool listingStarts = true;
     juce::String listing;  // defaults to a listing with the instrument on COM5
     int listingRunsMs = 0; // how long the command runs before it ends by itself
+    int listingExitCode = 0;
     bool modeStarts = true;
     int modeRunsMs = 0;
+    juce::String modeOutput; // what the mode command prints
+    int modeExitCode = 0;
 
     // Other systems: the serial port found and opened directly; empty when none is found.
     juce::String serialPort = "/dev/ttyACM0";
     bool portOpens = true;
+    juce::String portError = "cannot open /dev/ttyACM0: Device or resource busy"; // what the system says when it does not
 
     // The instrument.
     bool inBootloaderAtStart = false;
@@ -40,6 +44,9 @@ struct InstrumentScript
     bool targetIsAFolder = false; // the drive refuses the write
 
     bool hasImage = true;
+
+    // Where the update keeps its record, relative to the machine's own folder.
+    juce::String recordFile = "state/update-record.txt";
 };
 
 // A scripted instrument with a virtual clock: it answers the update's calls at once, logs them
@@ -72,6 +79,8 @@ public:
     juce::int64 elapsedMs = 0;
 
     juce::MemoryBlock bytesWrittenToDrive() const;
+    juce::File supportRecord() const;
+    juce::File machineFolder() const { return machine.get(); }
     static juce::String listingWithPort (const juce::String& port);
 
     juce::Array<juce::File> getDriveRoots() override;
@@ -79,6 +88,9 @@ public:
     void pause (int milliseconds) override;
     FirmwareImage getFirmwareImage() override;
     BootModeRequest& getBootModeRequest() override;
+    juce::int64 getMillisecondCounter() override;
+    juce::File getSupportRecordFile() override;
+    Setting describeSetting() override;
 
     void showNotice (const juce::String& title, const juce::String& message) override;
     void requestQuit() override;
@@ -86,8 +98,9 @@ public:
 private:
     bool start (juce::ChildProcess& process, const juce::String& commandLine) override;
     std::optional<juce::String> readAllOutput (juce::ChildProcess& process, int timeLimitMs) override;
-    PortLookup findPort() override;
-    bool askForBootloader (const juce::String& port) override;
+    int getExitCode (juce::ChildProcess& process) override;
+    PortLookup findPort (StepLog& log) override;
+    bool askForBootloader (const juce::String& port, StepLog& log) override;
 
     InstrumentScript script;
     DeviceCommandsRequest deviceCommandsRequest { *this };

@@ -1,0 +1,104 @@
+#include "SupportRecord.h"
+
+namespace
+{
+    // A value's text as lines of the block: control characters blanked, every line after the
+    // first indented beneath, so that nothing from outside can start a block or break a line.
+    juce::String asBlockLines (const juce::String& value)
+    {
+        auto kept = value;
+
+        if (kept.length() > supportRecord::valueLimit)
+            kept = kept.substring (0, supportRecord::valueLimit) + " [" + juce::String (value.length() - supportRecord::valueLimit) + " more characters]";
+
+        juce::StringArray lines;
+        lines.addLines (kept);
+        lines.removeEmptyStrings (false);
+
+        juce::String result;
+
+        for (int i = 0; i < lines.size(); ++i)
+        {
+            juce::String line;
+
+            for (auto character : lines[i])
+                line += (character < 0x20 || character == 0x7f) ? juce::juce_wchar (' ') : character;
+
+            result << (i == 0 ? "" : "\n        | ") << line.trimEnd();
+        }
+
+        return result;
+    }
+
+    bool startsBlock (const juce::String& line)
+    {
+        return line.startsWith (supportRecord::blockStart);
+    }
+}
+
+RunRecord::RunRecord (const juce::String& heading)
+    : text (supportRecord::blockStart + asBlockLines (heading) + "\n")
+{
+}
+
+void RunRecord::addFact (const juce::String& name, const juce::String& value)
+{
+    text << name << ": " << asBlockLines (value) << "\n";
+}
+
+void RunRecord::addStep (juce::int64 millisecondsSinceStart, const juce::String& stepText)
+{
+    text << "+" << juce::String (millisecondsSinceStart).paddedLeft (' ', 6) << " ms  " << asBlockLines (stepText) << "\n";
+}
+
+juce::String appendKeepingLatest (const juce::String& record, const juce::String& block, int runLimit, int sizeLimit)
+{
+    juce::StringArray lines;
+    lines.addLines (record);
+
+    juce::StringArray blocks;
+
+    for (const auto& line : lines)
+    {
+        // Blocks hold no empty lines; one here is only the file's last line end.
+        if (line.isEmpty())
+            continue;
+
+        if (startsBlock (line))
+            blocks.add (line + "\n");
+        else if (! blocks.isEmpty())
+            blocks.getReference (blocks.size() - 1) << line << "\n";
+    }
+
+    blocks.add (block.endsWithChar ('\n') ? block : block + "\n");
+
+    auto size = [] (const juce::StringArray& kept) {
+        size_t bytes = 0;
+
+        for (const auto& each : kept)
+            bytes += each.getNumBytesAsUTF8();
+
+        return bytes;
+    };
+
+    while (blocks.size() > 1 && (blocks.size() > runLimit || size (blocks) > (size_t) sizeLimit))
+        blocks.remove (0);
+
+    return blocks.joinIntoString ("");
+}
+
+bool appendToRecord (const juce::File& recordFile, const juce::String& block)
+{
+    // Putting the new record in place would remove an empty folder of the record's name.
+    if (recordFile.isDirectory() || ! recordFile.getParentDirectory().createDirectory())
+        return false;
+
+    const auto record = appendKeepingLatest (recordFile.existsAsFile() ? recordFile.loadFileAsString() : juce::String(), block);
+
+    // Written beside the record and then put in its place, so that a full disk or a crash never
+    // leaves half a record.
+    juce::TemporaryFile replacement (recordFile, juce::TemporaryFile::useHiddenFile);
+
+    return replacement.getFile().replaceWithText (record, false, false, "\n")
+           && replacement.overwriteTargetFileWithTemporary();
+}
