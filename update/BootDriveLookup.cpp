@@ -1,5 +1,6 @@
 #include "BootDriveLookup.h"
 
+#include "CommandOutput.h"
 #include "InstrumentInterface.h"
 
 BootDrive findBootDrive (const juce::Array<juce::File>& driveRoots, const InfoFileSeen& onInfoFile)
@@ -15,7 +16,11 @@ BootDrive findBootDrive (const juce::Array<juce::File>& driveRoots, const InfoFi
         if (! infoFile.existsAsFile())
             continue;
 
-        const auto text = infoFile.loadFileAsString();
+        // Read as a command's output is: any drive may hold a file of that name, and no byte
+        // sequence in it may make text that runs past its end.
+        juce::MemoryBlock bytes;
+        infoFile.loadFileAsData (bytes);
+        const auto text = decodeCommandOutput (bytes.getData(), bytes.getSize());
 
         if (onInfoFile != nullptr)
             onInfoFile (root, text);

@@ -8,6 +8,10 @@ namespace
     template <typename Visitor>
     void visitDeviceLines (const juce::String& listing, const juce::String& deviceId, Visitor&& visit)
     {
+        // No identity names no device; every line would hold the empty one.
+        if (deviceId.isEmpty())
+            return;
+
         juce::StringArray lines;
         lines.addLines (listing);
 

@@ -1,5 +1,7 @@
 #include "SupportRecord.h"
 
+#include "CommandOutput.h"
+
 namespace
 {
     // A value's text as lines of the block: control characters blanked, every line after the
@@ -93,7 +95,11 @@ bool appendToRecord (const juce::File& recordFile, const juce::String& block)
     if (recordFile.isDirectory() || ! recordFile.getParentDirectory().createDirectory())
         return false;
 
-    const auto record = appendKeepingLatest (recordFile.existsAsFile() ? recordFile.loadFileAsString() : juce::String(), block);
+    // Anything may have changed the file since: its bytes are read as a command's output is, so
+    // that no byte sequence can make text that runs past its end.
+    juce::MemoryBlock bytes;
+    recordFile.loadFileAsData (bytes);
+    const auto record = appendKeepingLatest (decodeCommandOutput (bytes.getData(), bytes.getSize()), block);
 
     // Written beside the record and then put in its place, so that a full disk or a crash never
     // leaves half a record.

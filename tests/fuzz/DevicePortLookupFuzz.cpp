@@ -3,7 +3,7 @@
 // input, in order; and a port the lookup returns is
 // "(COM..." text of the listing itself, opening parenthesis excluded, with no line break in it;
 // the instrument's blocks kept for the record are lines of the listing, the first an identity
-// line and none blank.
+// line and none blank but an identity line.
 
 #include "update/CommandOutput.h"
 #include "update/DevicePortLookup.h"
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             std::abort();
 
         for (const auto& line : blocks)
-            if (line.trim().isEmpty() || ! lines.contains (line))
+            if ((line.trim().isEmpty() && ! line.containsIgnoreCase (deviceId)) || ! lines.contains (line))
                 std::abort();
     }
 

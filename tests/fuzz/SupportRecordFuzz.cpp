@@ -3,6 +3,7 @@
 // whole; it holds no more blocks than the limit and, unless the new block alone is larger, no
 // more bytes.
 
+#include "update/CommandOutput.h"
 #include "update/SupportRecord.h"
 
 #include <cstdint>
@@ -10,10 +11,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const auto input = juce::String::fromUTF8 ((const char*) data, (int) size);
+    // Decoded as the program decodes the record file and a command's output. The first line
+    // becomes a step of the new block; the rest is the record as found on disk.
+    const auto input = decodeCommandOutput (data, size);
 
-    // The first line becomes a step of the new block, through the same escaping as a command's
-    // output; the rest is the record as found on disk.
     RunRecord run ("run under test");
     run.addStep (0, input.upToFirstOccurrenceOf ("\n", false, false));
     const auto block = run.getText();
