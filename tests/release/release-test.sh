@@ -81,12 +81,47 @@ e2e_check "... so is one through RX47_GPG_KEY" refused "RX47_GPG_KEY=$gpg_key" -
 e2e_check "... an Authenticode-signed one" refused -- --cert "$secrets/cert.pem" --key "$secrets/key.pem"
 e2e_check "... and one with another reserved name" refused RX47_MAKER_WEB_ADDRESS=updates.example.com -- --gpg-key "$gpg_key"
 
+echo "security lag"
+# A library compiled in that is older than what the archive lists stops the release: shown on a
+# small inventory whose libpng is older than any that Debian 12's archive lists, then on the test
+# command's own builds. The release below accepts what these refusals name, as a maker would
+# after reading them, and its bill of materials must then record it.
+python3 tools/third-party.py inventory "$repo/$windows_build" "$repo/$native_build" "$built_linux" "$again/inventory.json"
+newest_png=$(apt-cache showsrc libpng1.6 | sed -n 's/^Version: //p' | sort -V | tail -n 1)
+python3 - "$again/old-png.json" << 'PY'
+import json, sys
+json.dump([{"name": "libpng", "source": "libpng1.6", "version": "1.6.39-1", "package": None, "package_version": None,
+            "linking": "static", "programs": ["windows"]}], open(sys.argv[1], "w"))
+PY
+lag() { python3 tools/third-party.py lag "$1" "$again/lag.json" "${@:2}" > "$again/lag.out" 2> "$again/lag.err"; }
+lag_refused() { ! lag "$@" && [ "$(sed -n '$p' "$again/lag.err")" != "" ] && [ ! -e "$again/lag.json" ]; }
+rm -f "$again/lag.json"
+e2e_check "a library older than the archive's newest stops the release" lag_refused "$again/old-png.json"
+e2e_check "... naming both versions and how to accept it" grep -q \
+    "refused: libpng 1.6.39-1 (Debian source libpng1.6).* older than $newest_png.*--accept-lag libpng1.6=$newest_png" "$again/lag.err"
+e2e_check "... as it does when another version is accepted" lag_refused "$again/old-png.json" --accept libpng1.6=1.6.39-2
+e2e_check "accepted with identifiers given, the lag is recorded" lag "$again/old-png.json" --accept "libpng1.6=$newest_png:CVE-2026-0001"
+e2e_check "... with security identifiers and the analysis of what the program hands libpng" python3 -c 'import json, sys
+[record] = json.load(open(sys.argv[1]))
+assert record["newer"] == sys.argv[2] and record["ids"] and all(i.startswith(("CVE-", "DSA-", "DLA-")) for i in record["ids"])
+assert "compiled into it" in record["analysis"]' "$again/lag.json" "$newest_png"
+e2e_check "... and said aloud" grep -q "^Security lag accepted: libpng 1.6.39-1 .* $newest_png (CVE-" "$again/lag.out"
+rm -f "$again/lag.json"
+accept_lag=()
+if ! lag "$again/inventory.json"; then
+    sed 's/^/          /' "$again/lag.err"
+    for accepted in $(grep '^release: refused:' "$again/lag.err" | grep -o -- '--accept-lag [a-z0-9][^ )]*' | cut -d ' ' -f 2 | sort -u); do
+        accept_lag+=(--accept-lag "$accepted")
+    done
+    e2e_check "the builds' own lag is refused, naming what to accept" [ ${#accept_lag[@]} -gt 0 ]
+fi
+
 rm -rf "$first"
 mkdir -p "$first"
-tools/release.sh --work "$first/work" --dist "$first/dist" --mingw-deps "$deps" | tee "$first.log"
+tools/release.sh --work "$first/work" --dist "$first/dist" --mingw-deps "$deps" "${accept_lag[@]}" | tee "$first.log"
 work=$first/work dist=$first/dist
 echo "the packages made again from the release's builds"
-tools/release.sh --work "$work" --dist "$again/dist" --pack-only > "$again/pack-only.log" 2>&1 \
+tools/release.sh --work "$work" --dist "$again/dist" --pack-only "${accept_lag[@]}" > "$again/pack-only.log" 2>&1 \
     || { tail -n 40 "$again/pack-only.log"; exit 1; }
 
 echo "release checks"
@@ -177,9 +212,8 @@ e2e_check "the package's program passes the window test" xvfb tests/app/window-t
     "$first/test-artifacts/deb" resources/RX47_Header.png "$root/usr/bin/VorlanRX47Updater"
 
 echo "third-party notices"
-python3 tools/third-party.py inventory "$repo/$windows_build" "$repo/$native_build" "$built_linux" "$again/inventory.json"
-python3 tools/third-party.py notices "$again/inventory.json" windows "$name" "$again/windows.txt"
-python3 tools/third-party.py notices "$again/inventory.json" linux "$name" "$again/linux.txt"
+python3 tools/third-party.py notices "$again/inventory.json" windows "$name" resources/VorlanRX47.uf2 "$again/windows.txt"
+python3 tools/third-party.py notices "$again/inventory.json" linux "$name" resources/VorlanRX47.uf2 "$again/linux.txt"
 e2e_check "the zip's notices are those of the test command's Windows build" cmp "$notices" "$again/windows.txt"
 e2e_check "the package's notices are those of its Linux build" cmp <(zcat "$root/$doc/THIRD-PARTY-NOTICES.txt.gz") "$again/linux.txt"
 # What the programs show to hold, in their strings or in the headers that their build compiled
