@@ -639,7 +639,7 @@ def sbom(inventory_file, lag_file, name, version, firmware, deb, windows_program
 # The tools that the builds run, whose versions decide the bytes of a rebuild; the headers and
 # libraries that they read are found from the builds themselves (read_by).
 BUILD_TOOLS = ["g++-12", "gcc-12", "g++-mingw-w64-x86-64-posix", "gcc-mingw-w64-x86-64-posix", "binutils",
-               "binutils-mingw-w64-x86-64", "cmake", "ninja-build", "juce-tools", "dpkg-dev", "icoutils",
+               "binutils-mingw-w64-x86-64", "cmake", "ninja-build", "dpkg-dev", "icoutils",
                "imagemagick", "wine64", "zip", "gzip", "tar", "python3", "xvfb", "fonts-dejavu-core"]
 
 
@@ -667,7 +667,8 @@ def owners(paths):
 
 def read_by(build):
     """What a build read from the system: the headers in its compiler's dependency records
-    (ninja -t deps), the JUCE sources it compiled and the libraries on its link lines, the
+    (ninja -t deps), the JUCE sources it compiled, the CMake package configurations it found and
+    the libraries on its link lines, the
     compiler's own included. Its own folders are left out, the MinGW libraries built from
     source inside it among them (Built-From-Source)."""
     build = pathlib.Path(build)
@@ -676,6 +677,9 @@ def read_by(build):
     paths = {line.strip() for line in deps.splitlines() if line.startswith("    /")}
     modules_dir, modules = juce_modules(build)
     paths |= {str(pathlib.Path(modules_dir) / m / f"{m}.cpp") for m in modules}
+    # The CMake package configurations that find_package read (JUCE's, the UTF-8 library's).
+    for folder in re.findall(r"^\w+_DIR:PATH=(/\S+)$", (build / "CMakeCache.txt").read_text(), re.M):
+        paths |= {str(f) for f in pathlib.Path(folder).glob("*.cmake")}
     compiler = re.search(r'set\(CMAKE_CXX_COMPILER "(.+?)"\)',
                          next(build.glob("CMakeFiles/*/CMakeCXXCompiler.cmake")).read_text())[1]
     implicit = re.search(r'set\(CMAKE_CXX_IMPLICIT_LINK_LIBRARIES "(.*?)"\)',
