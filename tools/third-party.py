@@ -606,8 +606,9 @@ def sbom(inventory_file, lag_file, name, version, firmware, deb, windows_program
                                     "dependsOn": sorted({ref(c, program) for c in inside} | {firmware_ref})})
     licence = ({"license": {"id": statement["licence"]}} if re.fullmatch(r"[A-Za-z0-9.+-]+", statement["licence"])
                and not statement["licence"].startswith("LicenseRef-") else {"expression": statement["licence"]})
-    for ref_name, text in statement["terms"].items():
-        licence = {"license": {"name": ref_name, "text": {"content": text}}}
+    if statement["licence"] in statement["terms"]:
+        # The maker's own licence: its terms go with it.
+        licence = {"license": {"name": statement["licence"], "text": {"content": statement["terms"][statement["licence"]]}}}
     bom["components"].append({"type": "firmware", "bom-ref": firmware_ref, "name": "VorlanRX47.uf2",
                               "version": statement["version"], "supplier": {"name": statement["supplier_name"]},
                               "copyright": statement["copyright"], "licenses": [licence],
