@@ -220,6 +220,8 @@ def inventory(windows_build, linux_build, linux_program, output):
         key = (record["name"], record["linking"])
         if key in components:
             components[key]["programs"] = sorted(set(components[key]["programs"]) | set(record["programs"]))
+            if record.get("library") and record["library"] not in components[key]["library"]:
+                components[key]["library"] += f", {record['library']}"
         else:
             components[key] = record
 
@@ -273,7 +275,7 @@ def inventory(windows_build, linux_build, linux_program, output):
         owner = package_of(match[1])
         record = component(owner["package"], owner, ["linux"], "dynamic", f"/usr/share/doc/{owner['package']}/copyright",
                            library=library)
-        record["name"] = f"{owner['package']} ({library})"
+        record["name"] = owner["package"]
         add(record)
 
     for record in components.values():
