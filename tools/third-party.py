@@ -296,7 +296,8 @@ def newest_listed(c):
     its source package when built from source here, else its binary package."""
     if c["package"]:
         lines = run("apt-cache", "madison", c["package"]).splitlines()
-        listed = [line.split("|")[1].strip() for line in lines if line.count("|") >= 2]
+        # madison lists the package's source versions too: only binary packages count here.
+        listed = [line.split("|")[1].strip() for line in lines if line.count("|") >= 2 and line.endswith(" Packages")]
     else:
         listed = re.findall(r"^Version: (.+)$", run("apt-cache", "showsrc", c["source"]), re.M)
     best = c["package_version"] if c["package"] else c["version"]
