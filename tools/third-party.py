@@ -454,11 +454,18 @@ def notices(inventory_file, program, name, firmware, output):
         lines += ["", f"{ref}:", "", text]
     if needed:
         lines += ["", rule, "Licence texts", rule]
+        shown = {}
         for licence in sorted(needed):
             path = COMMON_LICENCES / licence
             if not path.is_file():
                 sys.exit(f"third-party: a copyright file refers to {path}, which is not there")
-            lines += ["", f"--- {licence} ---", "", path.read_text(encoding="utf-8", errors="replace").rstrip()]
+            # Debian's short names for the latest versions ("GPL") are links to the versioned ones.
+            text = path.read_text(encoding="utf-8", errors="replace").rstrip()
+            if text in shown:
+                lines += ["", f"--- {licence} ---", "", f"The same text as {shown[text]}."]
+            else:
+                shown[text] = licence
+                lines += ["", f"--- {licence} ---", "", text]
     pathlib.Path(output).write_text("\n".join(lines) + "\n", encoding="utf-8")
 
 
