@@ -205,7 +205,9 @@ done
 e2e_check "... the same user guide as the zip" cmp "$root/$doc/User-Guide.html" "$guide"
 strip -o "$again/linux-stripped" "$built_linux"
 e2e_check "... the Linux program that the test command built" cmp "$root/usr/bin/VorlanRX47Updater" "$again/linux-stripped"
-hardening-check "$root/usr/bin/VorlanRX47Updater" > "$first/hardening-check.log" 2>&1 && hardened=yes || hardened=no
+# Control-flow protection is not among the flags of Debian 12's dpkg-buildflags (Debian 13's has
+# it), so hardening-check is not asked for it.
+hardening-check --nocfprotection "$root/usr/bin/VorlanRX47Updater" > "$first/hardening-check.log" 2>&1 && hardened=yes || hardened=no
 sed 's/^/          /' "$first/hardening-check.log"
 e2e_check "... hardened as Debian builds: hardening-check finds every protection" [ "$hardened" = yes ]
 e2e_check "... and a copyright file that states the firmware image's own terms" grep -qzF -- \
