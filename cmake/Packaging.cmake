@@ -29,6 +29,14 @@ function(rx47_gzip source output)
         VERBATIM)
 endfunction()
 configure_file("${packaging}/VorlanRX47Updater.1" "${staged}/VorlanRX47Updater.1" @ONLY)
+# The firmware image ships under the terms its maker stated beside it (tools/set-firmware.sh).
+set(firmware_statement "${PROJECT_SOURCE_DIR}/resources/VorlanRX47.uf2.license")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${firmware_statement}")
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+execute_process(
+    COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/tools/firmware_statement.py" stanza
+            "${PROJECT_SOURCE_DIR}/resources/VorlanRX47.uf2"
+    OUTPUT_VARIABLE RX47_FIRMWARE_STANZA OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 configure_file("${packaging}/copyright" "${staged}/copyright" @ONLY)
 rx47_gzip("${staged}/VorlanRX47Updater.1" "${staged}/VorlanRX47Updater.1.gz")
 rx47_gzip("${packaging}/changelog" "${staged}/changelog.gz")

@@ -59,7 +59,7 @@ for source in "${sources_wanted[@]}"; do
     record+="$source $chosen"$'\n'
 done
 record+="SOURCE_DATE_EPOCH $SOURCE_DATE_EPOCH"
-if [ -f "$prefix/lib/libpng.a" ] && [ -f "$prefix/lib/libjpeg.a" ] \
+if [ -f "$prefix/lib/libpng.a" ] && [ -f "$prefix/lib/libjpeg.a" ] && [ -f "$prefix/share/doc/libpng1.6/LICENSE" ] \
     && [ "$(cat "$prefix/built-from.txt" 2> /dev/null)" = "$record" ]; then
     exit 0
 fi
@@ -104,5 +104,7 @@ for source in "$png_source" "$jpeg_source"; do
     mkdir -p "$prefix/share/doc/$name"
     cp "$source/debian/copyright" "$prefix/share/doc/$name/copyright"
 done
+# The notices give libpng's licence in its own words, which Debian's copyright file only names.
+cp "$png_source/LICENSE" "$prefix/share/doc/libpng1.6/LICENSE"
 rm -rf "$sources"
 echo "$record" > "$prefix/built-from.txt"

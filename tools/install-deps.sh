@@ -13,7 +13,7 @@ native=(cmake ninja-build g++ pkg-config juce-modules-source
         fluxbox)
 windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
          dpkg-dev icoutils wine64 python3 procps googletest)
-release=(zip unzip osslsigncode openssl lintian desktop-file-utils gnupg python3-jsonschema)
+release=(zip unzip osslsigncode openssl lintian desktop-file-utils gnupg python3-jsonschema devscripts)
 
 mode=${1:-native}
 wanted=("${native[@]}")

@@ -10,7 +10,7 @@
 # under Wine.
 #
 #   tools/release.sh [--dist DIR] [--work DIR] [--mingw-deps DIR] [--cert FILE --key FILE]
-#                    [--gpg-key KEY] [--pack-only]
+#                    [--gpg-key KEY] [--accept-lag SOURCE=VERSION[:ID,...]]... [--pack-only]
 #
 #   --dist DIR        where the packages go (dist/)
 #   --work DIR        the build folder, emptied first (build/release/)
@@ -21,6 +21,12 @@
 #                     and a time-stamping server)
 #   --gpg-key KEY     sign SHA256SUMS with this OpenPGP key of the signer's keyring; also taken
 #                     from RX47_GPG_KEY (see tools/sign-sums.sh for a passphrase)
+#   --accept-lag SOURCE=VERSION[:ID,...]
+#                     ship a library compiled in that is older than the newest VERSION of its
+#                     Debian source package that the archive lists (the release refuses such a
+#                     lag otherwise): the bill of materials records it with the security
+#                     identifiers of VERSION's changelog, or the IDs given here where that
+#                     changelog is not to be had, and why the programs are not exposed
 #   --pack-only       make the packages again from the builds that a release left in --work
 # RX47_MAKER_WEB_ADDRESS in the environment: the maker's web address (a host name) for the
 # updater's link, instead of the default that leads to no real site. A signed release needs it.
@@ -30,7 +36,7 @@ cd "$(dirname "$0")/.."
 source tools/build-folders.sh
 repo=$PWD
 
-dist=$repo/dist work=$repo/build/release mingw_deps="" pack_only=no
+dist=$repo/dist work=$repo/build/release mingw_deps="" pack_only=no accept_lag=()
 while [ $# -gt 0 ]; do
     case $1 in
         --dist) dist=$(realpath -m "$2"); shift 2 ;;
@@ -39,8 +45,9 @@ while [ $# -gt 0 ]; do
         --cert) RX47_SIGN_CERT=$(realpath "$2"); export RX47_SIGN_CERT; shift 2 ;;
         --key) RX47_SIGN_KEY=$(realpath "$2"); export RX47_SIGN_KEY; shift 2 ;;
         --gpg-key) RX47_GPG_KEY=$2; shift 2 ;;
+        --accept-lag) accept_lag+=(--accept "$2"); shift 2 ;;
         --pack-only) pack_only=yes; shift ;;
-        *) echo "usage: tools/release.sh [--dist DIR] [--work DIR] [--mingw-deps DIR] [--cert FILE --key FILE] [--gpg-key KEY] [--pack-only]" >&2
+        *) echo "usage: tools/release.sh [--dist DIR] [--work DIR] [--mingw-deps DIR] [--cert FILE --key FILE] [--gpg-key KEY] [--accept-lag SOURCE=VERSION[:ID,...]]... [--pack-only]" >&2
            exit 2 ;;
     esac
 done
@@ -91,7 +98,8 @@ if [ $pack_only = no ]; then
     step "source of $(git rev-parse --short HEAD) into $work"
     rm -rf "$work"
     mkdir -p "$work/logs"
-    git archive --format=tar --prefix="$name/" HEAD | gzip -9 -n > "$work/$name-source.tar.gz"
+    # Files 644 and folders 755 whatever the umask of whoever committed them.
+    git -c tar.umask=0022 archive --format=tar --prefix="$name/" HEAD | gzip -9 -n > "$work/$name-source.tar.gz"
     tar -xzf "$work/$name-source.tar.gz" -C "$work"
 
     if [ -n "$mingw_deps" ]; then
@@ -121,8 +129,12 @@ step "third-party notices, from what the two programs hold"
 rm -rf "$notices" "$work/zip" "$linux/package" "$work/out"
 mkdir -p "$notices" "$work/out"
 python3 "$third_party" inventory "$source/$windows_build" "$linux" "$linux/VorlanRX47Updater" "$work/inventory.json"
-python3 "$third_party" notices "$work/inventory.json" windows "$name" "$notices/windows.txt"
-python3 "$third_party" notices "$work/inventory.json" linux "$name" "$notices/linux.txt"
+# A library compiled in that is older than the archive's newest stops the release, unless the
+# maker accepts it; then the bill of materials records it.
+python3 "$third_party" lag "$work/inventory.json" "$work/lag.json" "${accept_lag[@]}"
+firmware=$source/resources/VorlanRX47.uf2
+python3 "$third_party" notices "$work/inventory.json" windows "$name" "$firmware" "$notices/windows.txt"
+python3 "$third_party" notices "$work/inventory.json" linux "$name" "$firmware" "$notices/linux.txt"
 gzip -9 -n -c "$notices/linux.txt" > "$notices/THIRD-PARTY-NOTICES.txt.gz"
 
 step "Debian package"
@@ -163,11 +175,14 @@ quietly "$work/logs/third-party-source.log" python3 "$third_party" sources "$wor
     "$repo/build/third-party-sources" "$source/$windows_build/deps/source-packages" -- "$work/out/$name-third-party-source.tar"
 
 step "build record and bill of materials"
-python3 "$third_party" buildinfo "$work/inventory.json" "$name" "$version" "$work/out/$name.buildinfo"
 cp "$work/$name-source.tar.gz" "$work/out/"
-artefacts=("$name-win64.zip" "$deb_name" "$name-source.tar.gz" "$name-third-party-source.tar" "$name.buildinfo")
-python3 "$third_party" sbom "$work/inventory.json" VorlanRX47Updater "$version" "$source/resources/VorlanRX47.uf2" \
-    "$work/out/$name.cdx.json" "${artefacts[@]/#/$work/out/}"
+built=("$name-win64.zip" "$deb_name" "$name-source.tar.gz" "$name-third-party-source.tar")
+programs=("$zipped/VorlanRX47Updater.exe" "$unpacked_deb/usr/bin/VorlanRX47Updater")
+python3 "$third_party" buildinfo "$work/inventory.json" "$name" "$version" "$(git rev-parse HEAD)" \
+    "$work/out/$name.buildinfo" "$source/$windows_build" "$linux" -- "${built[@]/#/$work/out/}" "${programs[@]}"
+artefacts=("${built[@]}" "$name.buildinfo")
+python3 "$third_party" sbom "$work/inventory.json" "$work/lag.json" VorlanRX47Updater "$version" "$firmware" \
+    "$work/out/$deb_name" "${programs[@]}" "$work/out/$name.cdx.json" "${artefacts[@]/#/$work/out/}"
 
 rm -rf "$dist"
 mkdir -p "$dist"

@@ -198,6 +198,8 @@ run_scenario() {
     fi
     local screen_input=mouse
     [ "$how" != keys ] || { wm_start; screen_input=keys; }
+    # No widget may be under the pointer when the window opens: it would keep its mouse-over state.
+    park_pointer
     e2e_app_start "$scenario_work" "$scenario_work/program.out" "${run_as[@]}" "$program"
     play_session "$end" "${rounds[@]}"
 

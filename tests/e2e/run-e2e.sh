@@ -188,6 +188,8 @@ run_scenario() {
         "prepare_${prepare//-/_}"
     fi
 
+    # No widget may be under the pointer when the window opens: it would keep its mouse-over state.
+    park_pointer
     e2e_app_start "$program_dir" "$scenario_work/program.out" "$WINE" "$program_exe"
     play_session "$end" "${rounds[@]}"
 

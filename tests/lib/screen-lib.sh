@@ -40,12 +40,29 @@ content_origin() {
     top=$((HEIGHT - 400 - border))
 }
 
-# click_content <x> <y>: a click at content coordinates of the main window.
+# The pointer's place whenever nothing is clicked: the screen's top left corner, where no window
+# of the program or of a window manager's panel is. Every scenario parks it there before the
+# program starts, so that no widget is under the pointer when a window opens, and every click
+# parks it again at once: a widget under the pointer shows its mouse-over state in the pictures.
+# X moves the pointer there directly, over no window on the way.
+park_pointer() {
+    xdotool mousemove 0 0 2> /dev/null || true
+}
+# pointer_parked: the pointer is in the corner, over the root window alone.
+pointer_parked() {
+    local X Y WINDOW
+    eval "$(xdotool getmouselocation --shell 2> /dev/null)"
+    [ "$X/$Y" = 0/0 ] && [ "$(printf '0x%x' "$WINDOW")" = "$(xwininfo -root | awk '/Window id:/ { print $4 }')" ]
+}
+
+# click_content <x> <y>: a click at content coordinates of the main window, the pointer parked
+# again after it.
 click_content() {
     local window border top
     window=$(main_window)
     content_origin "$window"
     xdotool mousemove --window "$window" $((border + $1)) $((top + $2)) click 1
+    park_pointer
 }
 click_start() { click_content 300 230; }
 # The close box at the right end of the program's own caption; with a native caption and no
@@ -57,6 +74,7 @@ click_close_box() {
     content_origin "$window"
     if [ "$top" -gt 0 ]; then
         xdotool mousemove --window "$window" $((600 + border - 10)) $(((border + top) / 2)) click 1
+        park_pointer
     else
         "$screen_close_request" "$window"
     fi
@@ -124,11 +142,11 @@ type_ahead() {
     shot after-keys-ahead
 }
 
-# steady_screen [window]: the screen in one state however fast the machine: the pointer in the
-# screen's corner, away from every window, the keyboard focus on the window (the notice when one
-# shows, else the main window, first clicked on its caption), so that its title bar is the
-# active one, and no more change on the screen over three looks. Then a screenshot is the same
-# bytes on every run.
+# steady_screen [window]: the screen in one state however fast the machine: the pointer parked,
+# away from every window, the keyboard focus on the window (the notice when one shows, else the
+# main window, first clicked on its caption), so that its title bar is the active one, START in
+# its colour at rest rather than its mouse-over one, and no more change on the screen over three
+# looks. Then a screenshot is the same bytes on every run.
 steady_screen() {
     local window=${1:-}
     [ -n "$window" ] || window=$(any_notice || true)
@@ -138,10 +156,11 @@ steady_screen() {
         settle_screen "$(main_window)" click
     fi
 }
-# settle_screen <window> [click]: the pointer in the corner, the focus on the window (with
-# "click", first a click on its caption, if it has one), then three identical looks in a row.
+# settle_screen <window> [click]: the pointer parked, the focus on the window (with "click",
+# first a click on its caption, if it has one), START at rest, then three identical looks in a
+# row.
 settle_screen() {
-    local window=$1 width height before="$screen_dir/.before.rgb" after="$screen_dir/.after.rgb"
+    local window=$1 before="$screen_dir/.before.rgb" after="$screen_dir/.after.rgb"
     local border top quiet=0
     # X's focus alone may reach Wine after the picture: a click on the caption's text makes
     # the program's own window the active one, as a person would.
@@ -149,11 +168,14 @@ settle_screen() {
         content_origin "$window"
         [ "$top" -le 0 ] || xdotool mousemove --window "$window" $((border + 200)) $(((border + top) / 2)) click 1
     fi
-    read -r width height < <(xdotool getdisplaygeometry)
-    # Not --sync: that waits for a move, and a pointer already in the corner makes none. The
-    # looks below wait for whatever the move changes on the screen.
-    xdotool mousemove $((width - 1)) $((height - 1)) 2> /dev/null || true
+    park_pointer
+    e2e_check "the pointer is parked, over no window" pointer_parked
     [ -z "$window" ] || wait_for 2 focus_on "$window" || note "the focus did not go to window $window"
+    # Three identical looks cannot tell a mouse-over state that stuck from a steady screen; START's
+    # own colour can.
+    if has_window && ! wait_for 3 start_at_rest; then
+        e2e_check "START shows no mouse-over state (it reads $start_reading)" false
+    fi
     # Steady: three looks in a row, half a second in all, the same.
     import -window root "rgb:$before" 2> /dev/null || return 0
     for _ in $(seq 40); do
@@ -168,6 +190,34 @@ settle_screen() {
         mv "$after" "$before"
     done
     rm -f "$before" "$after"
+}
+# START (200 x 60 at 200, 200 of the content) is filled with one colour at rest: #808080, or
+# half of it over the background (#202020) while it is disabled. The mouse-over state darkens it
+# by 5 %, pressed by 20 %. start_at_rest: every point near START's corners that no notice covers
+# shows a colour at rest; what it read last is in start_reading.
+start_colours_at_rest="808080 505050"
+start_reading=""
+start_at_rest() {
+    local window border top x y X Y WIDTH HEIGHT notice colour covered
+    window=$(main_window)
+    [ -n "$window" ] || return 0
+    content_origin "$window"
+    eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y)=')"
+    local origin_x=$((X + border)) origin_y=$((Y + top)) notices
+    notices=$(xdotool search --onlyvisible --name '^(ERROR \([0-9]\)|COMPLETED)$' 2> /dev/null || true)
+    for point in 210,210 390,210 210,250 390,250; do
+        x=$((origin_x + ${point%,*})) y=$((origin_y + ${point#*,})) covered=no
+        for notice in $notices; do
+            eval "$(xdotool getwindowgeometry --shell "$notice" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+            [ "$x" -lt "$X" ] || [ "$x" -ge $((X + WIDTH)) ] || [ "$y" -lt "$Y" ] || [ "$y" -ge $((Y + HEIGHT)) ] \
+                || covered=yes
+        done
+        [ $covered = no ] || continue
+        colour=$(import -window root -crop "1x1+$x+$y" +repage -depth 8 txt:- 2> /dev/null \
+            | sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr '[:lower:]' '[:upper:]')
+        start_reading="#$colour at $point"
+        [[ " $start_colours_at_rest " == *" ${colour,,} "* ]] || return 1
+    done
 }
 focus_on() {
     xdotool windowfocus "$1" 2> /dev/null || return 1
@@ -257,6 +307,7 @@ expect_notice() {
 press_ok() {
     [ "$screen_input" = keys ] || xdotool mousemove --window "$notice_shown" 20 8
     xdotool key Return
+    park_pointer
     e2e_check "OK dismisses the notice" wait_for 5 no_notice
 }
 

@@ -1,12 +1,17 @@
 #!/usr/bin/python3
 """Checks a release's CycloneDX bill of materials: valid against the format's published JSON
-schema (the CycloneDX project's schema files, from its npm package), each Debian binary
-package at the version that dpkg-query reports, each package built from source at the version
-of its .dsc in the third-party source, the firmware and every other release file with its
-SHA-256. Prints one line per library, "<program> <source package> <version> <linking>", for the
-caller to compare with what the programs show.
+schema (the CycloneDX project's schema files, from its npm package); every package URL parsed
+by the purl project's own library (packageurl-js, run with Node.js) and every CPE well formed
+by the CPE 2.3 formatted-string grammar; each library compiled in named by its upstream version,
+its package URL the Debian source package at the version that the third-party source's .dsc or
+dpkg-query reports; each library that the Linux program loads as the Debian package depends on
+it, with no version of the build machine's; the two programs, the firmware and every other
+release file with their SHA-256; the firmware with its maker's statement. Prints one line per
+library, "<program> <source package> <version> <linking>", for the caller to compare with what
+the programs show.
 
     check-sbom.py <bom.json> <schema folder> <release folder> <firmware> <third-party source tar>
+                  <packageurl-js folder> <.deb>
 
 Debian's python3-jsonschema validates (hence /usr/bin/python3). Exits non-zero on any fault.
 """
@@ -21,13 +26,21 @@ import urllib.parse
 
 import jsonschema
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tools"))
+import firmware_statement  # noqa: E402
+
+# The CPE 2.3 formatted string binding (NISTIR 7695, 6.2): eleven components after "cpe:2.3",
+# each ANY (*), NA (-) or an escaped value.
+CPE_VALUE = r"(?:\*|-|(?:\?*|\*?)(?:[A-Za-z0-9._-]|\\[\\*?!\"#$%&'()+,/:;<=>@\[\]^`{|}~ -])+(?:\?*|\*?))"
+CPE = re.compile(r"^cpe:2\.3:[aho*-]" + f"(?::{CPE_VALUE}){{10}}$")
+
 
 def sha256(path):
     return hashlib.sha256(pathlib.Path(path).read_bytes()).hexdigest()
 
 
 def main():
-    bom_file, schemas, release, firmware, sources = sys.argv[1:]
+    bom_file, schemas, release, firmware, sources, purl_parser, deb = sys.argv[1:]
     faults = []
     bom = json.loads(pathlib.Path(bom_file).read_text())
 
@@ -69,6 +82,35 @@ def main():
                 text = tar.extractfile(member).read().decode()
                 dsc_versions[re.search(r"^Source: (.+)$", text, re.M)[1]] = re.search(r"^Version: (.+)$", text, re.M)[1]
 
+    # Every package URL, through the purl project's own parser.
+    purls = []
+
+    def gather(components):
+        for c in components:
+            if "purl" in c:
+                purls.append(c["purl"])
+            for ancestor in c.get("pedigree", {}).get("ancestors", []):
+                purls.append(ancestor["purl"])
+            gather(c.get("components", []))
+    gather(bom["components"])
+    parsed_lines = subprocess.run(["node", str(pathlib.Path(__file__).with_name("parse-purls.js"))],
+                                  input="".join(p + "\n" for p in purls), capture_output=True, text=True, check=True,
+                                  env={"NODE_PATH": str(pathlib.Path(purl_parser) / "node_modules"), "PATH": "/usr/bin:/bin"}
+                                  ).stdout.splitlines()
+    parsed = {}
+    for purl, line in zip(purls, parsed_lines):
+        if line.startswith("ERROR"):
+            faults.append(f"{purl}: packageurl-js refuses it: {line}")
+        else:
+            parsed[purl] = json.loads(line)
+    if len(parsed_lines) != len(purls):
+        faults.append(f"packageurl-js gave {len(parsed_lines)} answers for {len(purls)} package URLs")
+
+    depends = {}
+    for clause in subprocess.run(["dpkg-deb", "-f", deb, "Depends"], capture_output=True, text=True, check=True).stdout.split(","):
+        match = re.match(r"\s*([a-z0-9][a-z0-9.+-]*)(?:\s*\(>= ([^)]+)\))?", clause.split("|")[0])
+        depends[match[1]] = match[2]
+
     hashes = {}
     for component in bom["components"]:
         for h in component.get("hashes", []):
@@ -78,20 +120,60 @@ def main():
         program = component["bom-ref"].split(":", 1)[1]
         for library in component.get("components", []):
             props = {p["name"]: p["value"] for p in library.get("properties", [])}
+            purl = parsed.get(library.get("purl"))
+            if not purl:
+                faults.append(f"{library['name']}: no package URL that parses")
+                continue
+            if (purl["type"], purl["namespace"], purl["qualifiers"].get("distro")) != ("deb", "debian", "debian-12"):
+                faults.append(f"{library['purl']}: not a Debian 12 package")
+            linking = props["vorlanrx47updater:linking"]
+            if linking == "dynamic":
+                package = purl["name"]
+                installed = subprocess.run(["dpkg-query", "-W", "-f=${Version}", package], capture_output=True, text=True).stdout
+                if "version" in library or purl["version"]:
+                    faults.append(f"{package}: a version for a library that the owner's system provides")
+                if installed and installed in json.dumps(library):
+                    faults.append(f"{package}: the build machine's version {installed} is in its entry")
+                if package not in depends:
+                    faults.append(f"{package}: the Debian package does not depend on it")
+                elif props.get("vorlanrx47updater:minimum-version") != depends[package]:
+                    faults.append(f"{package}: minimum version {props.get('vorlanrx47updater:minimum-version')}, "
+                                  f"the package's Depends says {depends[package]}")
+                print(program, props["vorlanrx47updater:debian-source"], "-", linking)
+                continue
             source, version = props["vorlanrx47updater:debian-source"].split(" ", 1)
-            purl = re.match(r"pkg:deb/debian/([^@]+)@([^?]+)\?arch=(\w+)", library["purl"])
-            package, package_version, arch = purl[1], urllib.parse.unquote(purl[2]), purl[3]
-            if arch == "source":
-                if dsc_versions.get(source) != version:
-                    faults.append(f"{source} {version}: the third-party source has {dsc_versions.get(source)}")
-            else:
-                installed = subprocess.run(["dpkg-query", "-W", "-f=${Version}", package],
-                                           capture_output=True, text=True).stdout
-                if installed != package_version:
-                    faults.append(f"{package} {package_version}: dpkg-query reports {installed or 'nothing'}")
-            if props["vorlanrx47updater:linking"] == "static" and not library.get("licenses"):
+            if (purl["name"], purl["version"], purl["qualifiers"].get("arch")) != (source, version, "source"):
+                faults.append(f"{library['purl']}: not the source package {source} {version}")
+            if not CPE.match(library.get("cpe", "")):
+                faults.append(f"{library['name']}: no well-formed CPE 2.3 ({library.get('cpe')})")
+            elif library["cpe"].split(":")[5].replace("\\", "") != library["version"]:
+                faults.append(f"{library['name']}: the CPE's version is not {library['version']}")
+            if re.search(r"[-+~:]|deb|ds|dfsg", library["version"]):
+                faults.append(f"{library['name']}: {library['version']} is not an upstream version")
+            if source in dsc_versions and dsc_versions[source] != version:
+                faults.append(f"{source} {version}: the third-party source has {dsc_versions[source]}")
+            if "vorlanrx47updater:debian-package" in props:
+                package, package_version = props["vorlanrx47updater:debian-package"].split(" ", 1)
+                installed = subprocess.run(["dpkg-query", "-W", "-f=${Version} ${source:Version}", package],
+                                           capture_output=True, text=True).stdout.split(" ")
+                if installed != [package_version, version]:
+                    faults.append(f"{package} {package_version} from {source} {version}: dpkg-query reports {installed}")
+            elif source not in dsc_versions:
+                faults.append(f"{source}: built from source, but not in the third-party source")
+            if linking == "static" and not library.get("licenses"):
                 faults.append(f"{source}: no licence")
-            print(program, source, version, props["vorlanrx47updater:linking"])
+            print(program, source, version, linking)
+        if len(component.get("hashes", [])) != 1:
+            faults.append(f"{component['name']}: no SHA-256")
+
+    statement = firmware_statement.read(firmware)
+    stated = next((c for c in bom["components"] if c["type"] == "firmware"), {})
+    for key, expected in (("version", statement["version"]), ("copyright", statement["copyright"]),
+                          ("supplier", {"name": statement["supplier_name"]})):
+        if stated.get(key) != expected:
+            faults.append(f"the firmware's {key} is {stated.get(key)}, its maker states {expected}")
+    if statement["licence"] not in json.dumps(stated.get("licenses")):
+        faults.append(f"the firmware's licence is not {statement['licence']}")
 
     if hashes.get("VorlanRX47.uf2") != sha256(firmware):
         faults.append("the firmware's SHA-256 is not that of the image")

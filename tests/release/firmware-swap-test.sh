@@ -47,15 +47,48 @@ variant "$copy/boot2.uf2" 300 boot2
 head -c 1000 "$copy/other.uf2" > "$copy/cut.uf2"
 
 echo "firmware step"
+statement=$current.license
+original_statement=$(cat "$statement")
+stated=(--version 2.4.0 --supplier "Ardentwave Instruments" --licence GPL-3.0-only)
+set_firmware() { "$copy/tools/set-firmware.sh" "$@"; }
+unchanged() { [ "$(sha256sum < "$current")" = "$original" ] && [ "$(cat "$statement")" = "$original_statement" ]; }
 for bad in order boot2 cut; do
-    e2e_check "a damaged image ($bad) is refused" fails "$copy/tools/set-firmware.sh" "$copy/$bad.uf2"
-    e2e_check "... leaving the current image in place" [ "$(sha256sum < "$current")" = "$original" ]
+    e2e_check "a damaged image ($bad) is refused" fails set_firmware "$copy/$bad.uf2" "${stated[@]}"
+    e2e_check "... leaving the current image and its statement in place" unchanged
 done
 e2e_check "the refusal says why" grep -q "block 5: block number field says 6" \
-    <("$copy/tools/set-firmware.sh" "$copy/order.uf2" 2>&1 || true)
-e2e_check "a missing file is refused" fails "$copy/tools/set-firmware.sh" "$copy/none.uf2"
-e2e_check "another sound image is taken" "$copy/tools/set-firmware.sh" "$copy/other.uf2"
+    <(set_firmware "$copy/order.uf2" "${stated[@]}" 2>&1 || true)
+e2e_check "a missing file is refused" fails set_firmware "$copy/none.uf2" "${stated[@]}"
+# A sound image whose maker's statement lacks something | what the refusal names
+incomplete=(
+  "--supplier Ardentwave --licence GPL-3.0-only                     | its version"
+  "--version 2.4.0 --licence GPL-3.0-only                           | its supplier"
+  "--version 2.4.0 --supplier Ardentwave                            | the licence it ships under"
+  "--version 2.4.0 --supplier Ardentwave --licence LicenseRef-Maker | needs its terms as a file"
+  "--version 2.4.0 --supplier Ardentwave --licence GPL-3.0-only;rm  | no SPDX licence expression"
+)
+for row in "${incomplete[@]}"; do
+    IFS='|' read -r arguments reason <<< "$row"
+    read -ra arguments <<< "$arguments"
+    reason=$(sed 's/^ *//; s/ *$//' <<< "$reason")
+    e2e_check "an image whose statement is incomplete is refused, saying: $reason" \
+        grep -q "refused.*$reason" <(set_firmware "$copy/other.uf2" "${arguments[@]}" 2>&1 || true)
+    e2e_check "... leaving the current image and its statement in place" unchanged
+done
+e2e_check "another sound image is taken" set_firmware "$copy/other.uf2" "${stated[@]}"
 e2e_check "... into resources/" cmp "$current" "$copy/other.uf2"
+e2e_check "... with the maker's statement beside it" diff "$statement" <(printf '%s\n' \
+    "SPDX-FileCopyrightText: $(date -u +%Y) Ardentwave Instruments" "SPDX-License-Identifier: GPL-3.0-only" \
+    "SPDX-PackageSupplier: Organization: Ardentwave Instruments" "SPDX-PackageVersion: 2.4.0")
+printf 'The Maker Firmware Licence.\n\nYou may install this firmware on your own instrument.\n' > "$copy/terms.txt"
+e2e_check "an image under the maker's own terms is taken with them" set_firmware "$copy/other.uf2" \
+    --version 2.5.0 --supplier "Ardentwave Instruments" --licence LicenseRef-Ardentwave-Firmware \
+    --copyright "2027 Ardentwave Instruments GmbH" --terms "$copy/terms.txt"
+e2e_check "... the terms kept as a licence text" cmp "$copy/resources/LICENSES/LicenseRef-Ardentwave-Firmware.txt" "$copy/terms.txt"
+stanza=$(python3 "$copy/tools/firmware_statement.py" stanza "$current")
+e2e_check "... and the Debian copyright file's stanza for the image states them" grep -qz \
+    "Files: resources/VorlanRX47.uf2.Copyright: 2027 Ardentwave Instruments GmbH.License: LicenseRef-Ardentwave-Firmware.*You may install" \
+    <<< "$stanza"
 
 echo "the build and the unit tests with the other image"
 build=$copy/build/linux

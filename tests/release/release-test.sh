@@ -36,6 +36,7 @@ trap 'exit 130' INT TERM HUP
 # shellcheck source=tests/lib/e2e-lib.sh
 source tests/lib/e2e-lib.sh
 fails() { ! "$@" > /dev/null 2>&1; }
+ere() { sed 's/[][\.^$()|*+?{}]/\\&/g' <<< "$1"; }
 trim() { sed 's/^ *//; s/ *$//' <<< "$1"; }
 
 version=$(sed -n 's/^project(VorlanRX47Updater VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -81,12 +82,47 @@ e2e_check "... so is one through RX47_GPG_KEY" refused "RX47_GPG_KEY=$gpg_key" -
 e2e_check "... an Authenticode-signed one" refused -- --cert "$secrets/cert.pem" --key "$secrets/key.pem"
 e2e_check "... and one with another reserved name" refused RX47_MAKER_WEB_ADDRESS=updates.example.com -- --gpg-key "$gpg_key"
 
+echo "security lag"
+# A library compiled in that is older than what the archive lists stops the release: shown on a
+# small inventory whose libpng is older than any that Debian 12's archive lists, then on the test
+# command's own builds. The release below accepts what these refusals name, as a maker would
+# after reading them, and its bill of materials must then record it.
+python3 tools/third-party.py inventory "$repo/$windows_build" "$repo/$native_build" "$built_linux" "$again/inventory.json"
+newest_png=$(apt-cache showsrc libpng1.6 | sed -n 's/^Version: //p' | sort -V | tail -n 1)
+python3 - "$again/old-png.json" << 'PY'
+import json, sys
+json.dump([{"name": "libpng", "source": "libpng1.6", "version": "1.6.39-1", "package": None, "package_version": None,
+            "linking": "static", "programs": ["windows"]}], open(sys.argv[1], "w"))
+PY
+lag() { python3 tools/third-party.py lag "$1" "$again/lag.json" "${@:2}" > "$again/lag.out" 2> "$again/lag.err"; }
+lag_refused() { ! lag "$@" && [ "$(sed -n '$p' "$again/lag.err")" != "" ] && [ ! -e "$again/lag.json" ]; }
+rm -f "$again/lag.json"
+e2e_check "a library older than the archive's newest stops the release" lag_refused "$again/old-png.json"
+e2e_check "... naming both versions and how to accept it" grep -q \
+    "refused: libpng 1.6.39-1 (Debian source libpng1.6).* older than $newest_png.*--accept-lag libpng1.6=$newest_png" "$again/lag.err"
+e2e_check "... as it does when another version is accepted" lag_refused "$again/old-png.json" --accept libpng1.6=1.6.39-2
+e2e_check "accepted with identifiers given, the lag is recorded" lag "$again/old-png.json" --accept "libpng1.6=$newest_png:CVE-2026-0001"
+e2e_check "... with security identifiers and the analysis of what the program hands libpng" python3 -c 'import json, sys
+[record] = json.load(open(sys.argv[1]))
+assert record["newer"] == sys.argv[2] and record["ids"] and all(i.startswith(("CVE-", "DSA-", "DLA-")) for i in record["ids"])
+assert "compiled into it" in record["analysis"]' "$again/lag.json" "$newest_png"
+e2e_check "... and said aloud" grep -q "^Security lag accepted: libpng 1.6.39-1 .* $newest_png (CVE-" "$again/lag.out"
+rm -f "$again/lag.json"
+accept_lag=()
+if ! lag "$again/inventory.json"; then
+    sed 's/^/          /' "$again/lag.err"
+    for accepted in $(grep '^release: refused:' "$again/lag.err" | grep -o -- '--accept-lag [a-z0-9][^ )]*' | cut -d ' ' -f 2 | sort -u); do
+        accept_lag+=(--accept-lag "$accepted")
+    done
+    e2e_check "the builds' own lag is refused, naming what to accept" [ ${#accept_lag[@]} -gt 0 ]
+fi
+
 rm -rf "$first"
 mkdir -p "$first"
-tools/release.sh --work "$first/work" --dist "$first/dist" --mingw-deps "$deps" | tee "$first.log"
+tools/release.sh --work "$first/work" --dist "$first/dist" --mingw-deps "$deps" "${accept_lag[@]}" | tee "$first.log"
 work=$first/work dist=$first/dist
 echo "the packages made again from the release's builds"
-tools/release.sh --work "$work" --dist "$again/dist" --pack-only > "$again/pack-only.log" 2>&1 \
+tools/release.sh --work "$work" --dist "$again/dist" --pack-only "${accept_lag[@]}" > "$again/pack-only.log" 2>&1 \
     || { tail -n 40 "$again/pack-only.log"; exit 1; }
 
 echo "release checks"
@@ -122,6 +158,12 @@ e2e_check "... which names the firmware it carries by size and SHA-256" grep -q 
     "$(python3 -c 'import os, sys; print(f"{os.path.getsize(sys.argv[1]):,}")' resources/VorlanRX47.uf2) bytes, SHA-256.*$(sha256sum resources/VorlanRX47.uf2 | cut -c 1-64)" \
     <(tr '\n' ' ' < "$guide")
 e2e_check "... and points to the notices" grep -q "THIRD-PARTY-NOTICES.txt" "$guide"
+e2e_check "... and names the firmware's version, supplier and licence as its maker states them" python3 -c 'import html, sys
+sys.path.insert(0, "tools")
+import firmware_statement
+s = firmware_statement.read("resources/VorlanRX47.uf2")
+text = " ".join(open(sys.argv[1]).read().split())
+assert all(html.escape(s[k]) in text for k in ("version", "supplier_name", "copyright", "licence"))' "$guide"
 e2e_check "... the same guide as one made from the test command's end-to-end run" cmp "$guide" "$again/guide.html"
 
 # The source tarball is the commit, no more and no less.
@@ -130,11 +172,14 @@ e2e_check "the source tarball holds exactly the commit's files" diff \
     <(cd "$unpacked/source/$name" && find . -type f -o -type l | sed 's|^\./||' | sort) \
     <(git ls-tree -r --name-only HEAD | sort)
 
+e2e_check "... every file 644 or 755, every folder 755" bash -c '! tar -tvzf "$1" | grep -Ev "^(-rw-r--r--|-rwxr-xr-x|drwxr-xr-x|lrwxrwxrwx) "' _ "$dist/$tarball"
+
 # The Debian package.
 lintian_log=$first/lintian.log
 lintian --fail-on error --info "$dist/$deb" > "$lintian_log" 2>&1 && lintian_ok=yes || lintian_ok=no
 sed 's/^/          /' "$lintian_log"
 e2e_check "lintian finds no error in the Debian package" [ "$lintian_ok" = yes ]
+e2e_check "... and no missing hardening" fails grep -q "hardening-" "$lintian_log"
 dpkg-deb -x "$dist/$deb" "$unpacked/deb"
 root=$unpacked/deb
 doc=usr/share/doc/vorlanrx47updater
@@ -160,6 +205,16 @@ done
 e2e_check "... the same user guide as the zip" cmp "$root/$doc/User-Guide.html" "$guide"
 strip -o "$again/linux-stripped" "$built_linux"
 e2e_check "... the Linux program that the test command built" cmp "$root/usr/bin/VorlanRX47Updater" "$again/linux-stripped"
+# Control-flow protection is not among the flags of Debian 12's dpkg-buildflags (Debian 13's has
+# it), so hardening-check is not asked for it.
+hardening-check --nocfprotection "$root/usr/bin/VorlanRX47Updater" > "$first/hardening-check.log" 2>&1 && hardened=yes || hardened=no
+sed 's/^/          /' "$first/hardening-check.log"
+e2e_check "... hardened as Debian builds: hardening-check finds every protection" [ "$hardened" = yes ]
+e2e_check "... and a copyright file that states the firmware image's own terms" grep -qzF -- \
+    "$(python3 tools/firmware_statement.py stanza resources/VorlanRX47.uf2)" "$root/$doc/copyright"
+e2e_check "... the image's paragraph after Files: *, so that it rules" python3 -c 'import re, sys
+text = open(sys.argv[1]).read()
+assert 0 <= text.index("\nFiles: *\n") < text.index("\nFiles: resources/VorlanRX47.uf2\n")' "$root/$doc/copyright"
 e2e_check "... a Built-Using field naming the source packages compiled in" grep -Eq \
     '^Built-Using: juce \(= [^)]+\), utfcpp \(= [^)]+\)$' <(dpkg-deb -f "$dist/$deb" Built-Using | sed 's/^/Built-Using: /')
 e2e_check "... a desktop entry that desktop-file-validate accepts" \
@@ -177,9 +232,8 @@ e2e_check "the package's program passes the window test" xvfb tests/app/window-t
     "$first/test-artifacts/deb" resources/RX47_Header.png "$root/usr/bin/VorlanRX47Updater"
 
 echo "third-party notices"
-python3 tools/third-party.py inventory "$repo/$windows_build" "$repo/$native_build" "$built_linux" "$again/inventory.json"
-python3 tools/third-party.py notices "$again/inventory.json" windows "$name" "$again/windows.txt"
-python3 tools/third-party.py notices "$again/inventory.json" linux "$name" "$again/linux.txt"
+python3 tools/third-party.py notices "$again/inventory.json" windows "$name" resources/VorlanRX47.uf2 "$again/windows.txt"
+python3 tools/third-party.py notices "$again/inventory.json" linux "$name" resources/VorlanRX47.uf2 "$again/linux.txt"
 e2e_check "the zip's notices are those of the test command's Windows build" cmp "$notices" "$again/windows.txt"
 e2e_check "the package's notices are those of its Linux build" cmp <(zcat "$root/$doc/THIRD-PARTY-NOTICES.txt.gz") "$again/linux.txt"
 # What the programs show to hold, in their strings or in the headers that their build compiled
@@ -221,6 +275,29 @@ e2e_check "... and the ISC notice of JUCE's core modules" grep -q "^  juce_core:
 for licence in ZPL-2.1 "Files: mingw-w64-libraries/winpthreads/\*" "libpng-2.0" "Zlib" "GCC-exception-3.1"; do
     e2e_check "... and a notice under $licence" grep -q -- "$licence" "$notices"
 done
+for program_notices in "$notices" "$again/linux.txt"; do
+    e2e_check "the notices ($(basename "$program_notices")) stand alone: no path on a Debian system" \
+        fails grep -Eq "/usr/share/(common-licenses|doc)/" "$program_notices"
+done
+# The notices' own words, checked as a lawyer would: | what must be there (grep -E, one line)
+notices_words=(
+  "the GPL's text, which the copyright files refer to              | GNU GENERAL PUBLIC LICENSE$"
+  "libpng's own licence text                                       | PNG Reference Library License version 2"
+  "libstdc++ as GCC 12.2.0                                         | ^ *[0-9]+\. libstdc\+\+ \(GCC\) 12\.2\.0, Debian source package gcc-mingw-w64 "
+  "libgcc as GCC 12.2.0                                            | ^ *[0-9]+\. libgcc \(GCC\) 12\.2\.0, Debian source package gcc-mingw-w64 "
+  "libssp, the stack protector's runtime, as GCC 12.2.0            | ^ *[0-9]+\. libssp \(GCC\) 12\.2\.0, Debian source package gcc-mingw-w64 "
+  "the GCC Runtime Library Exception's text                        | GCC RUNTIME LIBRARY EXCEPTION"
+  "JUCE as 7.0.5                                                   | ^ *[0-9]+\. JUCE 7\.0\.5, Debian source package juce "
+  "the firmware, as its maker states it                            | $(ere "$(python3 tools/firmware_statement.py check resources/VorlanRX47.uf2)")"
+)
+for row in "${notices_words[@]}"; do
+    e2e_check "the Windows notices have $(trim "${row%%|*}")" grep -Eq -- "$(trim "${row#*|}")" "$notices"
+done
+for module in juce_core juce_events; do
+    e2e_check "... and JUCE's own notice of $module word for word" python3 -c 'import re, sys
+notice = re.match(r"\s*(/\*.*?\*/)", open(sys.argv[1]).read(), re.S)[1]
+assert notice in open(sys.argv[2]).read()' "/usr/share/juce/modules/$module/$module.h" "$notices"
+done
 
 echo "third-party source"
 tar -xf "$dist/$third_party_source" -C "$unpacked/third-party"
@@ -253,10 +330,27 @@ if [ ! -f "$schemas/bom-1.5.SNAPSHOT.schema.json" ]; then
     (cd "$schemas" && npm pack --silent @cyclonedx/cyclonedx-library@6.13.1 > /dev/null 2>&1 \
         && tar -xzf cyclonedx-cyclonedx-library-6.13.1.tgz --strip-components=3 -C . package/res/schema)
 fi
+# The purl project's own parser of package URLs, from its npm package, at a fixed version.
+purl_parser=$repo/build/purl-parser
+if [ ! -f "$purl_parser/node_modules/packageurl-js/package.json" ]; then
+    rm -rf "$purl_parser" && mkdir -p "$purl_parser"
+    npm install --silent --no-save --no-package-lock --prefix "$purl_parser" packageurl-js@2.0.1 > /dev/null 2>&1
+fi
 /usr/bin/python3 tests/release/check-sbom.py "$dist/$sbom" "$schemas" "$dist" resources/VorlanRX47.uf2 \
-    "$dist/$third_party_source" > "$again/sbom.txt" 2> "$again/sbom.err" && sbom_ok=yes || sbom_ok=no
+    "$dist/$third_party_source" "$purl_parser" "$dist/$deb" > "$again/sbom.txt" 2> "$again/sbom.err" && sbom_ok=yes || sbom_ok=no
 sed 's/^/          /' "$again/sbom.err"
-e2e_check "the bill of materials is valid CycloneDX 1.5, at the versions that dpkg-query reports" [ "$sbom_ok" = yes ]
+e2e_check "the bill of materials is valid CycloneDX 1.5, its package URLs parse, its CPEs are well formed, its versions those of the sources and of the package's Depends" [ "$sbom_ok" = yes ]
+if [ ${#accept_lag[@]} -gt 0 ]; then
+    e2e_check "the release said aloud which security lag it was made with" grep -q "^Security lag accepted: " "$first.log"
+    for accepted in "${accept_lag[@]}"; do
+        [ "$accepted" != --accept-lag ] || continue
+        e2e_check "the bill of materials records the accepted lag of ${accepted%%=*} with its analysis" python3 -c 'import json, sys
+source, newer = sys.argv[2].split("=")[0], sys.argv[2].split("=")[1].split(":")[0]
+found = [v for v in json.load(open(sys.argv[1])).get("vulnerabilities", []) if v["bom-ref"].startswith(f"lag:{source}:")]
+assert found and all(newer in v["description"] and "compiled into it" in v["analysis"]["detail"] and v["affects"] for v in found)' \
+            "$dist/$sbom" "$accepted"
+    done
+fi
 sbom_has() { grep -q "^$1 $2 .* $3$" "$again/sbom.txt"; }
 for row in "${windows_evidence[@]}"; do
     e2e_check "... the Windows program with $(trim "${row##*|}")" sbom_has windows "$(trim "${row##*|}")" static
@@ -273,10 +367,18 @@ for library in $(readelf -d "$built_linux" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1
     source=$(dpkg-query -W -f='${source:Package}' "$(owner_of "$path" | sed -n '1s/:.*//p')")
     e2e_check "... and $library, loaded by the Linux program ($source)" sbom_has linux "$source" dynamic
 done
-for package in g++-mingw-w64-x86-64-posix cmake juce-modules-source binutils-mingw-w64-x86-64; do
+for package in g++-mingw-w64-x86-64-posix cmake juce-modules-source binutils-mingw-w64-x86-64 libxinerama-dev \
+               libxrandr-dev libxcursor-dev libxext-dev libxrender-dev libfreetype-dev mingw-w64-x86-64-dev; do
     e2e_check "the build record has $package at its installed version" \
-        grep -qx " $package (= $(dpkg-query -W -f='${Version}' "$package"))," "$dist/$buildinfo"
+        grep -Eqx "$(ere " $package (= $(dpkg-query -W -f='${Version}' "$package")")),?" "$dist/$buildinfo"
 done
+e2e_check "... the commit and the build date" grep -qzx \
+    "Format: 1.0.Source: $name.Version: $version.Commit: $(git rev-parse HEAD).Build-Architecture: amd64.Build-Date: $(date -u -R -d "@$(git log -1 --format=%ct HEAD)").*" "$dist/$buildinfo"
+for file in "$zip" "$deb" "$tarball" "$third_party_source"; do
+    e2e_check "... the SHA-256 of $file" grep -qx " $(sha256sum < "$dist/$file" | cut -c 1-64) $(stat -c %s "$dist/$file") $file" "$dist/$buildinfo"
+done
+e2e_check "... and of both programs" bash -c 'grep -qx " $(sha256sum < "$1" | cut -c 1-64) $(stat -c %s "$1") VorlanRX47Updater.exe" "$3" &&
+    grep -qx " $(sha256sum < "$2" | cut -c 1-64) $(stat -c %s "$2") VorlanRX47Updater" "$3"' _ "$exe" "$root/usr/bin/VorlanRX47Updater" "$dist/$buildinfo"
 
 echo "signatures"
 signed=$first/signed

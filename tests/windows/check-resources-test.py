@@ -38,8 +38,12 @@ CASES = [
     ("icon group name", utf16("IDI_ICON2"), utf16("IDI_ICON3"), 0),
     ("a DLL outside the known list imported directly", b"SHLWAPI.dll\0", b"SHLWAPX.dll\0", 0),
     ("no restricted DLL search", b"SetDefaultDllDirectories\0", b"SetDefaultDllDirectorieZ\0", 0),
+    ("no stack protector runtime", b"*** stack smashing detected ***", b"*** stack smashing detecteX ***", 0),
+    ("no FORTIFY runtime", b"*** buffer overflow detected ***", b"*** buffer overflow detecteX ***", 0),
     ("windows ghosting left on", b"DisableProcessWindowsGhosting\0", b"DisableProcessWindowsGhostinZ\0", 0),
 ]
+
+HEADER_CASES = [("no high-entropy ASLR", 0x20), ("no ASLR", 0x40), ("no DEP", 0x100)]
 
 
 def run_check(exe, manifest):
@@ -67,7 +71,17 @@ def main():
             if run_check(damaged, manifest).returncode == 0:
                 print(f"resource check test: {what}: damaged copy passes the check")
                 failures += 1
-    print(f"resource check test: {len(CASES)} damaged copies, {failures} problems")
+        # The PE header's hardening flags (DllCharacteristics), one taken away at a time.
+        characteristics = struct.unpack_from("<I", original, 0x3C)[0] + 24 + 70
+        for what, flag in HEADER_CASES:
+            patched = bytearray(original)
+            struct.pack_into("<H", patched, characteristics, struct.unpack_from("<H", patched, characteristics)[0] & ~flag)
+            with open(damaged, "wb") as file:
+                file.write(patched)
+            if run_check(damaged, manifest).returncode == 0:
+                print(f"resource check test: {what}: damaged copy passes the check")
+                failures += 1
+    print(f"resource check test: {len(CASES) + len(HEADER_CASES)} damaged copies, {failures} problems")
     return 1 if failures else 0
 
 

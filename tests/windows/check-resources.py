@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Checks the Windows resources bound into VorlanRX47Updater.exe: the resource list, both icon
 groups and their images, the version block and the manifest, read through icoutils' wrestool;
-and its import table: only Windows' known DLLs imported directly, and the start-up calls that
-keep the process safe present. Prints every difference and exits 1 when there is any.
+its import table: only Windows' known DLLs imported directly, and the start-up calls that keep
+the process safe present; and its hardening: high-entropy ASLR and DEP in the PE header, and
+GCC's stack protector and FORTIFY runtime (libssp) linked in. Prints every difference and exits 1 when there is any.
 
     check-resources.py <VorlanRX47Updater.exe> <the manifest that must be bound in>
 """
@@ -231,6 +232,25 @@ def read_imports(exe):
     return imports
 
 
+# DllCharacteristics of the PE header: 64-bit address space layout randomisation, relocatable,
+# no execution of data.
+HIGH_ENTROPY_VA, DYNAMIC_BASE, NX_COMPAT = 0x20, 0x40, 0x100
+# What libssp says when a check fails: there only when the stack protector and FORTIFY's checked
+# functions are linked in.
+SSP_MESSAGES = [b"*** stack smashing detected ***", b"*** buffer overflow detected ***"]
+
+
+def check_hardening(exe):
+    with open(exe, "rb") as file:
+        data = file.read()
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    flags = struct.unpack_from("<H", data, pe + 24 + 70)[0]
+    for flag, name in ((HIGH_ENTROPY_VA, "HIGH_ENTROPY_VA"), (DYNAMIC_BASE, "DYNAMIC_BASE"), (NX_COMPAT, "NX_COMPAT")):
+        expect(flags & flag, f"DllCharacteristics {flags:#06x} lacks {name}")
+    for message in SSP_MESSAGES:
+        expect(message in data, f"no {message.decode()!r}: the stack protector's runtime is not linked in")
+
+
 def check_imports(exe):
     imports = read_imports(exe)
     for dll in sorted(imports):
@@ -253,12 +273,13 @@ def main():
         check_version(exe)
         check_manifest(exe, manifest_file)
     imports = check_imports(exe)
+    check_hardening(exe)
     for problem in problems:
         print("resource check:", problem)
     if problems:
         return 1
     print(f"resource check: {exe} has the expected {len(resources)} resources"
-          f" and imports only known DLLs directly ({len(imports)})")
+          f", imports only known DLLs directly ({len(imports)}) and is hardened")
     return 0
 
 
