@@ -81,7 +81,9 @@ quietly() {
 tools/install-deps.sh release
 
 source=$work/$name
-linux=$work/linux
+# Beside the Windows build and as deep below the source as the checkout's builds are, so that the
+# compiler cache serves both from what the test command's builds compiled (cmake/CompilerCache.cmake).
+linux=$source/build/release-linux
 guide=$work/User-Guide.html
 exe=$source/$windows_build/VorlanRX47Updater.exe
 notices=$work/notices
