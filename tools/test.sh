@@ -44,17 +44,22 @@ beside() {
     beside_pids+=($!) beside_names+=("$name")
 }
 
-# settle: waits for the stages run beside and shows their output; fails when any of them failed.
+# settle [name...]: waits for those stages run beside (all when none is named) and shows their
+# output; fails when any of them failed.
 settle() {
-    local i status=0 code
+    local i status=0 code pids=() names=()
     for i in "${!beside_pids[@]}"; do
+        if [ $# -gt 0 ] && [[ " $* " != *" ${beside_names[$i]} "* ]]; then
+            pids+=("${beside_pids[$i]}") names+=("${beside_names[$i]}")
+            continue
+        fi
         code=0
         wait "${beside_pids[$i]}" || code=$?
         printf '\n== %s (ran beside)\n' "${beside_names[$i]}"
         cat "$run_log/${beside_names[$i]}.log"
         [ "$code" = 0 ] || { echo "${beside_names[$i]} failed"; status=1; }
     done
-    beside_pids=() beside_names=()
+    beside_pids=("${pids[@]}") beside_names=("${names[@]}")
     return $status
 }
 
@@ -89,8 +94,8 @@ stage "native build"
 cmake -S . -B "$native_build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$native_build"
 
-# The Windows build computes while the native tests below mostly wait; at a lower priority, so
-# that what they time does not wait for the compiler.
+# The Windows build computes while the stages below mostly wait; at a lower priority, so that
+# what they time does not wait for the compiler.
 beside "Windows build" nice -n 10 tools/build-windows.sh
 
 stage "fuzzing"
@@ -110,15 +115,16 @@ grep "^stat::number_of_executed_units" build/fuzz/last-run.log
 stage "native unit tests"
 (cd "$native_build" && xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ctest --output-on-failure --no-tests=error)
 
-stage "Linux end to end"
-# The Linux program against a simulated instrument, in a private mount namespace.
-tests/e2e/run-linux-e2e.sh
+# The Linux program against a simulated instrument, in a private mount namespace, on through the
+# Windows stages. No other stage starts the Linux program meanwhile: JUCE lets one copy run per
+# machine (a lock in /var/tmp), and a second one would quit at once.
+beside "Linux end to end" tests/e2e/run-linux-e2e.sh
 
 stage "waiting for the Windows build"
-settle
+settle "Windows build"
 
-# The maker's firmware step, and the build and unit tests with another image: compiled files
-# come from the compiler cache, so it mostly links, beside the Windows tests that mostly wait.
+# The maker's firmware step, and the build and unit tests with another image (not those that
+# start the program): compiled files come from the compiler cache, so it mostly links.
 beside "firmware swap" nice -n 10 tests/release/firmware-swap-test.sh
 
 stage "Windows unit tests and program checks"
@@ -138,7 +144,7 @@ stage "Wine end to end"
 tests/e2e/check-pieces.sh
 tests/e2e/run-e2e.sh --lanes 2
 
-stage "waiting for the firmware swap"
+stage "waiting for the Linux end to end and the firmware swap"
 settle
 
 stage "release"
