@@ -13,6 +13,10 @@ mkdir -p "$run_log"
 stage_times=$run_log/stage-times
 run_began=$(date +%s)
 : > "$stage_times"
+# Every compilation of this run through the compiler cache, with its outcome, for the hit rates
+# printed at the end.
+export CCACHE_STATSLOG=$PWD/$run_log/ccache-stats.log
+rm -f "$CCACHE_STATSLOG"
 
 # stage_record <stage> <began, Unix s> <outcome>
 stage_record() { printf '%s|%s|%s|%s\n' "$2" "$1" "$(($(date +%s) - $2))" "$3" >> "$stage_times"; }
@@ -75,6 +79,10 @@ finish() {
     echo "Stage times (wall clock; a stage run beside others overlaps them):"
     sort -t '|' -k 1,1n -s "$stage_times" | awk -F'|' '{ printf "  %-44s %5d s  %s\n", $2, $3, $4 }'
     printf '  %-44s %5d s\n' "whole run" "$(($(date +%s) - run_began))"
+    if [ -f "$CCACHE_STATSLOG" ]; then
+        echo "The compiler cache in this run:"
+        ccache --show-log-stats | sed 's/^/  /'
+    fi
 }
 trap finish EXIT
 trap 'exit 130' INT TERM HUP
