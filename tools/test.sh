@@ -103,8 +103,9 @@ cmake -S . -B "$native_build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$native_build"
 
 # The Windows build computes while the stages below mostly wait; at a lower priority, so that
-# what they time does not wait for the compiler.
-beside "Windows build" nice -n 10 tools/build-windows.sh
+# what they time does not wait for the compiler. It takes the native build's icon tool, as a
+# release does, instead of compiling JUCE once more for a build machine copy of it.
+beside "Windows build" nice -n 10 tools/build-windows.sh "-DRX47_ICON_IMAGES=$PWD/$native_build/icon-images"
 
 stage "fuzzing"
 # The device port lookup under libFuzzer for a bounded time; longer by hand with
