@@ -88,7 +88,9 @@ quietly() {
 tools/install-deps.sh release
 
 source=$work/$name
-linux=$work/linux
+# Beside the Windows build and as deep below the source as the checkout's builds are, so that the
+# compiler cache serves both from what the test command's builds compiled (cmake/CompilerCache.cmake).
+linux=$source/build/release-linux
 guide=$work/User-Guide.html
 exe=$source/$windows_build/VorlanRX47Updater.exe
 notices=$work/notices
@@ -120,7 +122,7 @@ if [ $pack_only = no ]; then
     quietly "$work/logs/windows.log" "$source/tools/build-windows.sh" "-DRX47_ICON_IMAGES=$linux/icon-images" "${settings[@]}"
 
     step "end-to-end scenarios for the user guide's pictures"
-    quietly "$work/logs/e2e.log" "$source/tests/e2e/run-e2e.sh" success no-instrument no-cmd request-ignored drive-stays
+    quietly "$work/logs/e2e.log" "$source/tests/e2e/run-e2e.sh" --lanes 2 success no-instrument no-cmd request-ignored drive-stays
     python3 "$source/tools/make-user-guide.py" "$source/docs/User-Guide.html" \
         "$source/$windows_build/test-artifacts/e2e" "$version" "$source/resources/VorlanRX47.uf2" "$guide"
 fi

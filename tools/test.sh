@@ -1,21 +1,113 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test. Exits non-zero on any failure.
+# Stages that mostly wait run beside the ones that compute; each stage's wall time is printed at
+# the end, also when a stage fails. The output of a stage run beside the others goes to
+# build/test-run/<stage>.log and is shown when the run waits for it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=tools/build-folders.sh
 source tools/build-folders.sh
 
-tools/install-deps.sh native
+run_log=build/test-run
+mkdir -p "$run_log"
+stage_times=$run_log/stage-times
+run_began=$(date +%s)
+: > "$stage_times"
+# Every compilation of this run through the compiler cache, with its outcome, for the hit rates
+# printed at the end.
+export CCACHE_STATSLOG=$PWD/$run_log/ccache-stats.log
+rm -f "$CCACHE_STATSLOG"
+
+# stage_record <stage> <began, Unix s> <outcome>
+stage_record() { printf '%s|%s|%s|%s\n' "$2" "$1" "$(($(date +%s) - $2))" "$3" >> "$stage_times"; }
+outcome() { if [ "$1" = 0 ]; then echo passed; else echo "FAILED ($1)"; fi; }
+
+# stage <name>: the stage under way has passed, this one begins.
+stage_name="" stage_began=0
+stage() {
+    [ -z "$stage_name" ] || stage_record "$stage_name" "$stage_began" passed
+    stage_name=$1 stage_began=$(date +%s)
+    printf '\n== %s\n' "$1"
+}
+
+# beside <name> <command...>: a stage that runs while the next ones do, in a process group of its
+# own, so that an interrupted run ends all of it. Its time is recorded when it ends.
+beside_pids=() beside_names=()
+beside() {
+    local name=$1 began
+    shift
+    began=$(date +%s)
+    printf '\n== %s (beside the next stages: %s/%s.log)\n' "$name" "$run_log" "$name"
+    set -m
+    (
+        trap 'stage_record "$name" "$began" "$(outcome $?)"' EXIT
+        trap 'trap - EXIT; stage_record "$name" "$began" stopped; exit 143' TERM
+        "$@"
+    ) > "$run_log/$name.log" 2>&1 &
+    set +m
+    beside_pids+=($!) beside_names+=("$name")
+}
+
+# settle [name...]: waits for those stages run beside (all when none is named) and shows their
+# output; fails when any of them failed.
+settle() {
+    local i status=0 code pids=() names=()
+    for i in "${!beside_pids[@]}"; do
+        if [ $# -gt 0 ] && [[ " $* " != *" ${beside_names[$i]} "* ]]; then
+            pids+=("${beside_pids[$i]}") names+=("${beside_names[$i]}")
+            continue
+        fi
+        code=0
+        wait "${beside_pids[$i]}" || code=$?
+        printf '\n== %s (ran beside)\n' "${beside_names[$i]}"
+        cat "$run_log/${beside_names[$i]}.log"
+        [ "$code" = 0 ] || { echo "${beside_names[$i]} failed"; status=1; }
+    done
+    beside_pids=("${pids[@]}") beside_names=("${names[@]}")
+    return $status
+}
+
+# Stages still running beside are stopped, then every stage's time, in the order they began.
+finish() {
+    local code=$? i
+    for i in "${!beside_pids[@]}"; do
+        kill -TERM -- "-${beside_pids[$i]}" 2> /dev/null || true
+        wait "${beside_pids[$i]}" 2> /dev/null || true
+    done
+    [ -z "$stage_name" ] || stage_record "$stage_name" "$stage_began" "$(outcome "$code")"
+    echo
+    echo "Stage times (wall clock; a stage run beside others overlaps them):"
+    sort -t '|' -k 1,1n -s "$stage_times" | awk -F'|' '{ printf "  %-44s %5d s  %s\n", $2, $3, $4 }'
+    printf '  %-44s %5d s\n' "whole run" "$(($(date +%s) - run_began))"
+    if [ -f "$CCACHE_STATSLOG" ]; then
+        echo "The compiler cache in this run:"
+        ccache --show-log-stats | sed 's/^/  /'
+    fi
+}
+trap finish EXIT
+trap 'exit 130' INT TERM HUP
+
+stage "installs"
+# Everything the run needs at once: one look at the archive instead of one per script.
+tools/install-deps.sh release
 # Dated by the commit, as a release is: the release test compares its programs with these builds.
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct HEAD)
 export SOURCE_DATE_EPOCH
 
+stage "style"
 # The project's own C++ follows the style that .clang-format states.
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
+stage "native build"
 cmake -S . -B "$native_build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$native_build"
 
+# The Windows build computes while the stages below mostly wait; at a lower priority, so that
+# what they time does not wait for the compiler. It takes the native build's icon tool, as a
+# release does, instead of compiling JUCE once more for a build machine copy of it.
+beside "Windows build" nice -n 10 tools/build-windows.sh "-DRX47_ICON_IMAGES=$PWD/$native_build/icon-images"
+
+stage "fuzzing"
 # The device port lookup under libFuzzer for a bounded time; longer by hand with
 # build/fuzz/device_port_fuzz -max_total_time=600 build/fuzz/corpus tests/fuzz/seeds
 CC=clang CXX=clang++ cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -29,13 +121,23 @@ if ! build/fuzz/device_port_fuzz -max_total_time=20 -print_final_stats=1 -artifa
 fi
 grep "^stat::number_of_executed_units" build/fuzz/last-run.log
 
+stage "native unit tests"
 (cd "$native_build" && xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ctest --output-on-failure --no-tests=error)
 
-# The Linux program against a simulated instrument, in a private mount namespace.
-tests/e2e/run-linux-e2e.sh
+# The Linux program against a simulated instrument, in a private mount namespace, on through the
+# Windows stages. No other stage starts the Linux program meanwhile: JUCE lets one copy run per
+# machine (a lock in /var/tmp), and a second one would quit at once.
+beside "Linux end to end" tests/e2e/run-linux-e2e.sh
 
+stage "waiting for the Windows build"
+settle "Windows build"
+
+# The maker's firmware step, and the build and unit tests with another image (not those that
+# start the program): compiled files come from the compiler cache, so it mostly links.
+beside "firmware swap" nice -n 10 tests/release/firmware-swap-test.sh
+
+stage "Windows unit tests and program checks"
 # The Windows build: its unit tests and resources, then the program under Wine.
-tools/build-windows.sh
 tests/windows/unit-tests.sh "$windows_build/tests/windows/rx47_windows_tests.exe" \
     "$windows_build/tests/e2e/wine-drive.exe" "$windows_build/test-artifacts/unit-tests"
 exe=$windows_build/VorlanRX47Updater.exe
@@ -45,12 +147,17 @@ tests/windows/smoke-test.sh "$exe" "$native_build/tests/send_close_request" "$wi
 tests/windows/drive-lookup-test.sh "$windows_build/tests/windows/drive_lookup_probe.exe" \
     "$windows_build/tests/e2e/wine-drive.exe" "$windows_build/test-artifacts/drive-lookup"
 
-# The Windows program against a simulated instrument, scenario by scenario.
+stage "Wine end to end"
+# The Windows program against a simulated instrument, scenario by scenario, in two lanes side by
+# side, each with its own display, Wine prefix and server.
 tests/e2e/check-pieces.sh
-tests/e2e/run-e2e.sh
+tests/e2e/run-e2e.sh --lanes 2
 
-# The maker's firmware step, and the build and unit tests with another image.
-tests/release/firmware-swap-test.sh
+stage "waiting for the Linux end to end and the firmware swap"
+settle
 
+stage "release"
 # The release, compared byte for byte with the builds above; its packages checked and signed.
 tests/release/release-test.sh "$native_build/tests/send_close_request"
+stage_record "$stage_name" "$stage_began" passed
+stage_name=""

@@ -4,8 +4,10 @@
 # each gets a fresh instrument and program start on one shared prefix and a warm Wine server.
 # Screenshots, OCR text and logs go to build/windows/test-artifacts/e2e/<scenario>/.
 # Needs an X display: the caller's DISPLAY, or a private Xvfb that the script starts.
-#   tests/e2e/run-e2e.sh [scenario...]    all scenarios, or only those named
-# Exits non-zero when any scenario fails.
+#   tests/e2e/run-e2e.sh [--lanes N] [scenario...]    all scenarios, or only those named
+# With --lanes, the scenarios are dealt out in turn to N runs side by side, each with a display,
+# Wine prefix and server of its own (the scenarios mostly wait for the program and the
+# instrument). Exits non-zero when any scenario fails.
 set -euo pipefail
 # shellcheck source=tests/lib/e2e-lib.sh
 source "$(dirname "$0")/../lib/e2e-lib.sh"
@@ -78,10 +80,20 @@ prepare_plant() {
 }
 checks_plant() { e2e_check "none of the look-alikes beside the updater ran" nothing_planted_ran; }
 
+lanes=1
+if [ "${1:-}" = --lanes ]; then
+    lanes=$2
+    shift 2
+fi
+
 work=$(mktemp -d /tmp/rx47-e2e.XXXXXX)
 undo=""   # the undo_ function of the scenario under way, for an interrupted run
 
+lane_pids=()
 finish() {
+    local pid
+    for pid in "${lane_pids[@]}"; do kill -TERM "$pid" 2> /dev/null || true; done
+    for pid in "${lane_pids[@]}"; do wait "$pid" 2> /dev/null || true; done
     app_stop
     [ -z "$undo" ] || "$undo"
     e2e_cleanup
@@ -213,6 +225,39 @@ done
 run_began=$(date +%s)
 e2e_log "building the pieces"
 e2e_build_pieces
+
+# run_lanes <scenario...>: the scenarios dealt out to $lanes runs of this script side by side;
+# each lane's output is shown when all have ended.
+run_lanes() {
+    local names=() lane_names lane status=0 code n=0
+    e2e_run_table list_name "${scenarios[@]}" -- "$@"
+    for ((lane = 0; lane < lanes; lane++)); do
+        lane_names=()
+        for ((n = lane; n < ${#names[@]}; n += lanes)); do lane_names+=("${names[$n]}"); done
+        [ ${#lane_names[@]} -gt 0 ] || continue
+        e2e_log "lane $((lane + 1)): ${lane_names[*]}"
+        env -u DISPLAY RX47_E2E_PIECES_BUILT=yes "$0" "${lane_names[@]}" > "$work/lane-$lane.log" 2>&1 &
+        lane_pids+=($!)
+    done
+    for lane in "${!lane_pids[@]}"; do
+        code=0
+        wait "${lane_pids[$lane]}" || code=$?
+        echo
+        echo "lane $((lane + 1)):"
+        cat "$work/lane-$lane.log"
+        [ "$code" = 0 ] || status=1
+    done
+    lane_pids=()
+    echo
+    echo "whole run in $lanes lanes: $(($(date +%s) - run_began)) s"
+    [ $status = 0 ] || { echo "scenarios failed in a lane"; return 1; }
+    echo "all scenarios passed"
+}
+list_name() { names+=("$1"); }
+if [ "$lanes" -gt 1 ]; then
+    run_lanes "$@"
+    exit
+fi
 
 e2e_log "starting the Wine session"
 e2e_session_start "$work"

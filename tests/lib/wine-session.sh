@@ -39,22 +39,29 @@ wine_session_start() {
         export DISPLAY=":$display_number"
     fi
 
-    # Making a prefix takes about 10 s and copying a made one about 1 s: one template per build.
-    local template=$wine_session_root/$windows_build/wine-template
-    if [ ! -f "$template/system.reg" ]; then
-        rm -rf "$template"
-        WINEPREFIX=$template "$WINE" wineboot -i > "$work/wineboot.log" 2>&1 \
-            || { cat "$work/wineboot.log" >&2; return 1; }
-        WINEPREFIX=$template "$WINESERVER" -w
-    fi
+    wine_session_template "$work" || return 1
     rm -rf "$work/prefix"
-    cp -a "$template" "$work/prefix"
+    cp -a "$wine_session_root/$windows_build/wine-template" "$work/prefix"
     export WINEPREFIX=$work/prefix
 
     # In a session of its own: a hang-up from the caller's terminal would make it dump its state.
     setsid "$WINESERVER" -p < /dev/null > "$work/wineserver.log" 2>&1 &
     wine_session_server=yes
     "$WINE" cmd.exe /C exit 0 > /dev/null 2>&1 || { echo "Wine does not start programs" >&2; return 1; }
+}
+
+# Making a prefix takes about 10 s and copying a made one about 1 s: one template per build, made
+# by the first session that finds none, while sessions started beside it wait for it.
+wine_session_template() {
+    local template=$wine_session_root/$windows_build/wine-template log=$1/wineboot.log
+    mkdir -p "$(dirname "$template")"
+    (
+        flock 9
+        [ ! -f "$template/system.reg" ] || exit 0
+        rm -rf "$template"
+        WINEPREFIX=$template "$WINE" wineboot -i > "$log" 2>&1 || { cat "$log" >&2; exit 1; }
+        WINEPREFIX=$template "$WINESERVER" -w
+    ) 9> "$template.lock"
 }
 
 wine_session_add_drive() {
