@@ -108,18 +108,22 @@ cmake --build "$native_build"
 beside "Windows build" nice -n 10 tools/build-windows.sh "-DRX47_ICON_IMAGES=$PWD/$native_build/icon-images"
 
 stage "fuzzing"
-# The device port lookup under libFuzzer for a bounded time; longer by hand with
-# build/fuzz/device_port_fuzz -max_total_time=600 build/fuzz/corpus tests/fuzz/seeds
+# The readers of outside text under libFuzzer for a bounded time each: the device port lookup on a
+# command's output, and the support record as found on disk. Longer by hand, for instance
+# build/fuzz/device_port_fuzz -runs=10000000 build/fuzz/corpus/device_port_fuzz tests/fuzz/seeds
 CC=clang CXX=clang++ cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/fuzz
-mkdir -p build/fuzz/corpus
-if ! build/fuzz/device_port_fuzz -max_total_time=20 -print_final_stats=1 -artifact_prefix=build/fuzz/ \
-        build/fuzz/corpus tests/fuzz/seeds > build/fuzz/last-run.log 2>&1; then
-    tail -n 40 build/fuzz/last-run.log
-    echo "the fuzzer found a failing input: see build/fuzz/"
-    exit 1
-fi
-grep "^stat::number_of_executed_units" build/fuzz/last-run.log
+for fuzzer in device_port_fuzz:tests/fuzz/seeds support_record_fuzz:tests/fuzz/record-seeds; do
+    name=${fuzzer%%:*} seeds=${fuzzer#*:}
+    mkdir -p "build/fuzz/corpus/$name"
+    if ! "build/fuzz/$name" -max_total_time=15 -print_final_stats=1 -artifact_prefix=build/fuzz/ \
+            "build/fuzz/corpus/$name" "$seeds" > "build/fuzz/$name.log" 2>&1; then
+        tail -n 40 "build/fuzz/$name.log"
+        echo "$name found a failing input: see build/fuzz/"
+        exit 1
+    fi
+    echo "$name: $(grep '^stat::number_of_executed_units' "build/fuzz/$name.log")"
+done
 
 stage "native unit tests"
 (cd "$native_build" && xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ctest --output-on-failure --no-tests=error)
