@@ -39,6 +39,7 @@ scenarios=(
   "listing-hangs   | hang-pnputil | none > ERROR (1)                               | close"
   "mode-hangs      | hang-mode    | none > ERROR (2)                               | close"
   "planted         | plant        | none > COMPLETED                               | quits"
+  "no-record       | block-record | ignore-request > ERROR (4), none > COMPLETED   | quits"
   "second-copy     | -            | -                                              | second-copy"
   "close           | -            | -                                              | close"
 )
@@ -80,6 +81,18 @@ prepare_plant() {
 }
 checks_plant() { e2e_check "none of the look-alikes beside the updater ran" nothing_planted_ran; }
 
+# The support record's folder cannot be made (a file has the maker's folder's name): the updates
+# go as they go with it, and no record appears.
+record_folder() { echo "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Ardentwave/VorlanRX47Updater"; }
+prepare_block_record() {
+    record_kept=no
+    rm -rf "$(dirname "$(record_folder)")"
+    mkdir -p "$(dirname "$(dirname "$(record_folder)")")"
+    echo "not a folder" > "$(dirname "$(record_folder)")"
+}
+checks_block_record() { e2e_check "no support record was written" [ ! -e "$(record_folder)/update-record.txt" ]; }
+undo_block_record() { rm -f "$(dirname "$(record_folder)")"; record_kept=yes; }
+
 lanes=1
 if [ "${1:-}" = --lanes ]; then
     lanes=$2
@@ -118,10 +131,34 @@ none_left() { local p; for p in "$@"; do [ -z "$(wine_processes "$p")" ] || retu
 nothing_planted_ran() { ! grep -q " planted " "$calls_log" 2> /dev/null; }
 no_links() { [ ! -L "$WINEPREFIX/dosdevices/e:" ] && [ ! -L "$WINEPREFIX/dosdevices/com5" ]; }
 
+# The support record: one block more for each update, written before its notice.
+record_kept=yes
+record_blocks() { grep -c '^=== ' "$(record_folder)/update-record.txt" 2> /dev/null || true; }
+last_block() { awk '/^=== / { block = "" } { block = block $0 "\n" } END { printf "%s", block }' "$(record_folder)/update-record.txt"; }
+last_block_has() { last_block | grep -qF -- "$1"; }
+
+check_record() {
+    local behaviour=$1 expected=$2
+    e2e_check "the support record has one block more" [ "$(record_blocks)" = $((blocks_before + 1)) ]
+    e2e_check "... telling the notice" last_block_has "notice: $expected"
+    case $expected in
+        COMPLETED)
+            e2e_check "... the image written whole" last_block_has "write: $(stat -c %s "$e2e_root/resources/VorlanRX47.uf2") bytes to E:"
+            e2e_check "... and the new status line" last_block_has "status line: Update completed." ;;
+        "ERROR (4)")
+            e2e_check "... the instrument's block of the listing" last_block_has "listing: Instance ID:"
+            e2e_check "... the mode command's exit code" last_block_has "Mode COM5: Baud=1200 Parity=N Data=8 Stop=1: exit code 0"
+            e2e_check "... and what it said" last_block_has "| Status for device COM5:"
+            e2e_check "... and each look for the drive" [ "$(last_block | grep -c "no boot drive")" = 6 ] ;;
+    esac
+    cp "$(record_folder)/update-record.txt" "$screen_dir/" 2> /dev/null || true
+}
+
 # What each outcome must have left in the instrument's log and the call log, and what the
 # scenario's own checks_ function adds.
 check_round() {
     local behaviour=$1 expected=$2
+    [ "$record_kept" = no ] || check_record "$behaviour" "$expected"
     case $expected in
         COMPLETED)
             e2e_check "the instrument verified the image" events_have "image verified"
@@ -166,6 +203,8 @@ run_round() {
     fi
     e2e_mark
     calls_from=$(($( (cat "$calls_log" 2> /dev/null || true) | wc -l) + 1))
+    blocks_before=$(record_blocks)
+    blocks_before=${blocks_before:-0}
     play_round "$@"
 }
 
@@ -188,8 +227,10 @@ run_scenario() {
     local screen_dir="$artifacts/$name" scenario_work="$work/$name"
     local sim_work="$work/$name/instrument" calls_log="$work/$name/calls.log" calls_from=1
     local program_exe=$installed_exe program_dir="$work/$name" app_pid current_behaviour=none
-    local screen_shots=0 e2e_failures=0
+    local screen_shots=0 e2e_failures=0 blocks_before=0
     mkdir -p "$screen_dir" "$scenario_work"
+    # Each scenario's updates alone in the record, which keeps only the latest runs.
+    rm -f "$(record_folder)/update-record.txt"
 
     # The first behaviour is there before the program starts, as a plugged-in instrument.
     [ ${#rounds[@]} = 0 ] || current_behaviour=$(trim "${rounds[0]%%>*}")
