@@ -10,7 +10,7 @@ native=(cmake ninja-build g++ pkg-config juce-modules-source
         libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev fontconfig fonts-dejavu-core
         libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
         libutfcpp-dev clang-format libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick tesseract-ocr python3 clang libclang-rt-14-dev
-        fluxbox)
+        fluxbox openbox mutter xfwm4 icewm metacity dbus)
 windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
          dpkg-dev icoutils wine64 python3 procps googletest)
 release=(zip unzip osslsigncode openssl lintian desktop-file-utils gnupg python3-jsonschema)
