@@ -21,8 +21,3 @@ const char* SystemEnvironment::getNamedResource (const char* resourceName, int& 
 {
     return EmbeddedData::getNamedResource (resourceName, sizeOut);
 }
-
-void SystemEnvironment::requestQuit()
-{
-    juce::JUCEApplication::getInstance()->systemRequestedQuit();
-}

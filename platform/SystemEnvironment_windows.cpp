@@ -4,6 +4,8 @@
 #include "SystemCommandRunner.h"
 #include "WindowsHeaders.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 // Drive queries need no guard against Windows' "There is no disk in the drive" box: the program's
 // entry turns critical-error boxes off for the whole process.
 struct SystemEnvironment::Native
@@ -37,4 +39,9 @@ bool SystemEnvironment::driveExists (const juce::File& root)
 BootModeRequest& SystemEnvironment::getBootModeRequest()
 {
     return native->bootModeRequest;
+}
+
+void SystemEnvironment::requestQuit()
+{
+    juce::JUCEApplication::getInstance()->systemRequestedQuit();
 }
