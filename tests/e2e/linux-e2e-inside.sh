@@ -207,7 +207,7 @@ return_round() {
     if [ "$expected" = COMPLETED ]; then
         e2e_check "the program then quits with exit code 0" ended_with 0 10
     else
-        e2e_check "the window stays, and the program runs on" eval 'one_main_window && running'
+        e2e_check "the window stays, and the program runs on" wait_for 2 eval 'one_main_window && running'
     fi
 }
 # play_session's rounds, without its screenshot of the window.
