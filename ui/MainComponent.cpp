@@ -149,12 +149,15 @@ void MainComponent::parentHierarchyChanged()
 // JUCE tells of focus changes later, from its message loop, so between the window taking the
 // focus and START getting it from globalFocusChanged, a key goes to the window itself, where
 // nothing would take it: a Return pressed as soon as the window opens, or as soon as a notice
-// has closed, would be lost. Such a key gives START the focus at once and then goes to it.
-bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent)
+// has closed, would be lost. Such a key gives START the focus at once and then goes to it. Keys
+// that come up to the window from a widget with the focus are left alone.
+bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
     auto* peer = getPeer();
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    const bool windowItself = focused == nullptr || focused == window.getComponent();
 
-    if (originatingComponent != window.getComponent() || peer == nullptr || ! startButton->isEnabled())
+    if (! windowItself || peer == nullptr || ! startButton->isEnabled())
         return false;
 
     startButton->grabKeyboardFocus();
