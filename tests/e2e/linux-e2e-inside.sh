@@ -165,6 +165,11 @@ wm_stop() {
     wm_pid=""
 }
 
+# For the screenshots: JUCE draws a part of a window again (a button that takes the focus) with its
+# edge blended over what was there, so a picture would depend on which parts were drawn again
+# before it; every window drawn anew (xrefresh exposes the whole screen) looks the same each time.
+screen_repaint() { xrefresh; }
+
 # For type_ahead.
 ignore_requests() {
     e2e_sim_stop || true

@@ -154,6 +154,9 @@ settle_screen() {
     # looks below wait for whatever the move changes on the screen.
     xdotool mousemove $((width - 1)) $((height - 1)) 2> /dev/null || true
     [ -z "$window" ] || wait_for 2 focus_on "$window" || note "the focus did not go to window $window"
+    # The caller's screen_repaint, if any, has every window drawn anew, whatever parts of it were
+    # drawn again before.
+    ! declare -F screen_repaint > /dev/null || screen_repaint
     # Steady: three looks in a row, half a second in all, the same.
     import -window root "rgb:$before" 2> /dev/null || return 0
     for _ in $(seq 40); do
