@@ -158,9 +158,12 @@ wm_ready() {
     check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | awk '/window id/ { print $NF }')
     [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME 2> /dev/null | grep -Eqi "$wm_name"
 }
+# The whole group gone, not only its first process: a window manager still ending would keep its
+# hold on the screen (its compositing, say) from the next one.
 wm_stop() {
     [ -n "$wm_pid" ] || return 0
     kill -- -"$wm_pid" 2> /dev/null || true
+    wait_for 5 eval '! kill -0 -- -"$wm_pid" 2> /dev/null' || kill -KILL -- -"$wm_pid" 2> /dev/null || true
     wait "$wm_pid" 2> /dev/null || true
     wm_pid=""
 }
