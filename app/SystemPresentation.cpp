@@ -1,5 +1,6 @@
 #include "SystemPresentation.h"
 
+#include "ApplicationQuit.h"
 #include "TypedAheadKeys.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,5 +14,5 @@ void SystemPresentation::showNotice (const juce::String& title, const juce::Stri
 
 void SystemPresentation::requestQuit()
 {
-    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+    requestApplicationQuit();
 }

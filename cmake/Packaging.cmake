@@ -53,6 +53,14 @@ foreach(size IN LISTS icon_sizes)
 endforeach()
 # Debian 12's udev reads the rules that packages bring from /lib, outside the /usr prefix.
 install(FILES "${packaging}/70-${package}.rules" DESTINATION /lib/udev/rules.d)
+# The rule takes effect at once, on installing and on removing, for an instrument already plugged in.
+foreach(script_and_when IN ITEMS postinst:configure postrm:remove)
+    string(REPLACE ":" ";" script_and_when "${script_and_when}")
+    list(GET script_and_when 0 RX47_SCRIPT)
+    list(GET script_and_when 1 RX47_WHEN)
+    configure_file("${packaging}/maintainer-script.in" "${staged}/${RX47_SCRIPT}" @ONLY)
+    list(APPEND CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${staged}/${RX47_SCRIPT}")
+endforeach()
 install(FILES "${staged}/VorlanRX47Updater.1.gz" DESTINATION share/man/man1)
 install(FILES "${staged}/copyright" "${staged}/changelog.gz" DESTINATION "share/doc/${package}")
 # The release puts the user guide made from its end-to-end run beside the program, and the

@@ -174,6 +174,19 @@ namespace
         EXPECT_TRUE (instrument.bytesWrittenToDrive() == juce::MemoryBlock (EmbeddedData::VorlanRX47_uf2, (size_t) EmbeddedData::VorlanRX47_uf2Size));
     }
 
+    // The window has just taken the focus, and the screen has yet to hear of it and give it to
+    // START, as when a key comes at once after the window opens or a notice closes: the key
+    // still goes to START.
+    TEST_P (StartKey, ThatReachesTheWindowFirstRunsTheUpdate)
+    {
+        window.grabKeyboardFocus();
+        ASSERT_EQ (focused(), &window);
+        EXPECT_TRUE (press (juce::KeyPress (GetParam().keyCode)));
+
+        ASSERT_TRUE (becomes ([this] { return ! instrument.notices.empty(); }));
+        EXPECT_EQ (instrument.notices.front().title, "COMPLETED");
+    }
+
     INSTANTIATE_TEST_SUITE_P (Keys,
                               StartKey,
                               testing::Values (KeyRow { "Return", juce::KeyPress::returnKey },

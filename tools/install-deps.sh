@@ -9,8 +9,8 @@ set -euo pipefail
 native=(cmake ninja-build g++ pkg-config juce-modules-source
         libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev fontconfig fonts-dejavu-core
         libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
-        libutfcpp-dev clang-format libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick tesseract-ocr python3 clang libclang-rt-14-dev
-        fluxbox ccache)
+        libutfcpp-dev clang-format libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick tesseract-ocr python3 clang libclang-rt-14-dev
+        fluxbox openbox mutter xfwm4 icewm metacity dbus ccache)
 windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
          dpkg-dev icoutils wine64 python3 procps googletest)
 release=(zip unzip osslsigncode openssl lintian desktop-file-utils gnupg python3-jsonschema devscripts)

@@ -6,8 +6,8 @@
 # signature. Everything is built from the source tarball itself, in fresh build folders, so the
 # packages are what that source gives: two releases of the same commit with the same Debian
 # packages installed are byte for byte the same wherever and whenever they are made. The user
-# guide's pictures are screenshots of the released program, taken by the end-to-end scenarios
-# under Wine.
+# guides' pictures are screenshots of the released programs, taken by the end-to-end scenarios:
+# the zip's under Wine, the Debian package's (the Linux guide) natively under a window manager.
 #
 #   tools/release.sh [--dist DIR] [--work DIR] [--mingw-deps DIR] [--cert FILE --key FILE]
 #                    [--gpg-key KEY] [--accept-lag SOURCE=VERSION[:ID,...]]... [--pack-only]
@@ -91,7 +91,7 @@ source=$work/$name
 # Beside the Windows build and as deep below the source as the checkout's builds are, so that the
 # compiler cache serves both from what the test command's builds compiled (cmake/CompilerCache.cmake).
 linux=$source/build/release-linux
-guide=$work/User-Guide.html
+guide=$work/User-Guide.html linux_guide=$work/User-Guide-Linux.html
 exe=$source/$windows_build/VorlanRX47Updater.exe
 notices=$work/notices
 third_party=$source/tools/third-party.py
@@ -115,7 +115,7 @@ if [ $pack_only = no ]; then
     # The native build comes first: its icon tool serves the cross build too.
     step "Linux program"
     quietly "$work/logs/linux.log" cmake -S "$source" -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DBUILD_TESTING=OFF "-DRX47_USER_GUIDE=$guide" "-DRX47_THIRD_PARTY_NOTICES=$notices/THIRD-PARTY-NOTICES.txt.gz" "${settings[@]}"
+        -DBUILD_TESTING=OFF "-DRX47_USER_GUIDE=$linux_guide" "-DRX47_THIRD_PARTY_NOTICES=$notices/THIRD-PARTY-NOTICES.txt.gz" "${settings[@]}"
     quietly "$work/logs/linux.log" cmake --build "$linux"
 
     step "Windows program"
@@ -125,6 +125,11 @@ if [ $pack_only = no ]; then
     quietly "$work/logs/e2e.log" "$source/tests/e2e/run-e2e.sh" --lanes 2 success no-instrument no-cmd request-ignored drive-stays
     python3 "$source/tools/make-user-guide.py" "$source/docs/User-Guide.html" \
         "$source/$windows_build/test-artifacts/e2e" "$version" "$source/resources/VorlanRX47.uf2" "$guide"
+    # The Linux guide, for the package, from the release's own Linux program under a window manager.
+    RX47_E2E_PROGRAM=$linux/VorlanRX47Updater quietly "$work/logs/e2e.log" "$source/tests/e2e/run-linux-e2e.sh" \
+        success no-instrument port-refused request-ignored drive-stays
+    python3 "$source/tools/make-user-guide.py" "$source/docs/User-Guide-Linux.html" \
+        "$source/$native_build/test-artifacts/e2e" "$version" "$source/resources/VorlanRX47.uf2" "$linux_guide"
 fi
 
 step "third-party notices, from what the two programs hold"

@@ -71,6 +71,9 @@ MainComponent::MainComponent (UpdateEnvironment& machineToUse, Presentation& pre
 MainComponent::~MainComponent()
 {
     juce::Desktop::getInstance().removeFocusChangeListener (this);
+
+    if (window != nullptr)
+        window->removeKeyListener (this);
 }
 
 void MainComponent::paint (juce::Graphics& g)
@@ -128,9 +131,14 @@ std::unique_ptr<juce::ComponentTraverser> MainComponent::createKeyboardFocusTrav
 }
 
 // The window takes the focus itself when it is opened or activated, and nothing has it once
-// START has been disabled during an update; from either, the focus goes on to START.
+// START has been disabled during an update; from either, the focus goes on to START. Never while
+// a notice is open: the notice has the keyboard then, and taking the focus would also take the
+// system's input focus away from it. Once it closes, JUCE gives the focus back to what had it.
 void MainComponent::globalFocusChanged (juce::Component* focusedComponent)
 {
+    if (isCurrentlyBlockedByAnotherModalComponent())
+        return;
+
     auto* peer = getPeer();
     const bool windowHasIt = focusedComponent != nullptr && focusedComponent != this
                              && focusedComponent == getTopLevelComponent();
@@ -138,4 +146,43 @@ void MainComponent::globalFocusChanged (juce::Component* focusedComponent)
 
     if ((windowHasIt || nothingHasIt) && isShowing())
         grabKeyboardFocus();
+}
+
+void MainComponent::parentHierarchyChanged()
+{
+    auto* topLevel = getTopLevelComponent();
+
+    if (topLevel == window.getComponent())
+        return;
+
+    if (window != nullptr)
+        window->removeKeyListener (this);
+
+    window = topLevel != this ? topLevel : nullptr;
+
+    if (window != nullptr)
+        window->addKeyListener (this);
+}
+
+// JUCE tells of focus changes later, from its message loop, so between the window taking the
+// focus and START getting it from globalFocusChanged, a key goes to the window itself, where
+// nothing would take it: a Return pressed as soon as the window opens, or as soon as a notice
+// has closed, would be lost. Such a key gives START the focus at once and then goes to it. Keys
+// that come up to the window from a widget with the focus are left alone.
+bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    auto* peer = getPeer();
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    const bool windowItself = focused == nullptr || focused == window.getComponent();
+
+    if (! windowItself || peer == nullptr || ! startButton->isEnabled())
+        return false;
+
+    startButton->grabKeyboardFocus();
+
+    if (! startButton->hasKeyboardFocus (false))
+        return false;
+
+    peer->handleKeyPress (key);
+    return true;
 }

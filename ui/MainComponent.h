@@ -12,7 +12,8 @@
 // has focus whenever it can take it, so that Return or Space starts the update; Tab moves
 // between the link and START.
 class MainComponent : public juce::Component,
-                      private juce::FocusChangeListener
+                      private juce::FocusChangeListener,
+                      private juce::KeyListener
 {
 public:
     MainComponent (UpdateEnvironment& machineToUse, Presentation& presentationToUse);
@@ -21,6 +22,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
+    void parentHierarchyChanged() override;
 
     // Runs the update, with START disabled from the moment the instrument has been asked for its
     // bootloader, and returns once the user has dismissed its notice.
@@ -47,6 +49,10 @@ private:
 
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
     void globalFocusChanged (juce::Component* focusedComponent) override;
+    bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
+
+    // The window around the screen, whose keys come here while START has yet to take the focus.
+    juce::Component::SafePointer<juce::Component> window;
 
     std::unique_ptr<KeyboardFocusOutline> focusOutline;
 

@@ -11,9 +11,12 @@ source "$(dirname "$0")/../lib/screen-lib.sh"
 
 screen_title='VorlanRX47Updater Version 1.0.1'
 artifacts="$e2e_root/$native_build/test-artifacts/e2e"
-program="$e2e_root/$native_build/VorlanRX47Updater"
+program=${RX47_E2E_PROGRAM:-$e2e_root/$native_build/VorlanRX47Updater}
 screen_close_request="$e2e_root/$native_build/tests/send_close_request"
 desktop_drive=/media/root/RPI-RP2
+# How often each window manager's rounds are played, in one X session: a focus race that fails
+# one run in five does not hide in five.
+wm_runs=${RX47_WM_RUNS:-5}
 
 work=$1
 shift
@@ -118,29 +121,57 @@ check_round() {
     esac
 }
 
-# A bare Xvfb gives no window the input focus; a desktop's window manager does (fluxbox, with
-# no wallpaper to set, and no toolbar, whose clock ticks every second and would leave no two
-# screenshots alike). Ready once its check window names it; a stale one left on the root window
-# by the last one names nobody.
-wm_start() {
-    mkdir -p "$work/wm-home/.fluxbox"
+# A bare Xvfb gives no window the input focus; a desktop's window manager does. Each runs with a
+# session bus of its own (xfwm4 and mutter wait for D-Bus timeouts without one) in a process group
+# that ends as a whole. fluxbox, that of the scenarios with screenshots, has no wallpaper to set
+# and no toolbar, whose clock ticks every second and would leave no two screenshots alike.
+#  name     | command                    | the name it gives itself (grep -Ei)
+window_managers=(
+  "fluxbox  | fluxbox                    | fluxbox"
+  "openbox  | openbox --sm-disable       | openbox"
+  "mutter   | mutter --x11 --sm-disable  | mutter"
+  "xfwm4    | xfwm4                      | xfwm4"
+  "icewm    | icewm                      | icewm"
+  "metacity | metacity                   | metacity"
+)
+wm_start() {   # wm_start <name>
+    local row fields command=""
+    for row in "${window_managers[@]}"; do
+        IFS='|' read -ra fields <<< "$row"
+        [ "$(trim "${fields[0]}")" != "$1" ] || { command=$(trim "${fields[1]}"); wm_name=$(trim "${fields[2]}"); }
+    done
+    [ -n "$command" ] || e2e_die "no window manager $1"
+    mkdir -p "$work/wm-home/.fluxbox" "$work/wm-runtime"
+    chmod 700 "$work/wm-runtime"
     echo "background: none" > "$work/wm-home/.fluxbox/overlay"
     echo "session.screen0.toolbar.visible: false" > "$work/wm-home/.fluxbox/init"
-    HOME="$work/wm-home" fluxbox > "$work/fluxbox.log" 2>&1 &
+    # shellcheck disable=SC2086 # the command's words
+    HOME="$work/wm-home" XDG_RUNTIME_DIR="$work/wm-runtime" \
+        setsid dbus-run-session -- $command > "$work/wm-$1.log" 2>&1 &
     wm_pid=$!
-    wait_for 10 wm_ready || e2e_die "fluxbox did not start"
+    wait_for 20 wm_ready || e2e_die "$1 did not start"
 }
+# Ready once its check window names it; a stale one left on the root window by the last one
+# names nobody.
 wm_ready() {
     local check
     check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | awk '/window id/ { print $NF }')
-    [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME 2> /dev/null | grep -q Fluxbox
+    [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME 2> /dev/null | grep -Eqi "$wm_name"
 }
+# The whole group gone, not only its first process: a window manager still ending would keep its
+# hold on the screen (its compositing, say) from the next one.
 wm_stop() {
     [ -n "$wm_pid" ] || return 0
-    kill "$wm_pid" 2> /dev/null || true
+    kill -- -"$wm_pid" 2> /dev/null || true
+    wait_for 5 eval '! kill -0 -- -"$wm_pid" 2> /dev/null' || kill -KILL -- -"$wm_pid" 2> /dev/null || true
     wait "$wm_pid" 2> /dev/null || true
     wm_pid=""
 }
+
+# For the screenshots: JUCE draws a part of a window again (a button that takes the focus) with its
+# edge blended over what was there, so a picture would depend on which parts were drawn again
+# before it; every window drawn anew (xrefresh exposes the whole screen) looks the same each time.
+screen_repaint() { xrefresh; }
 
 # For type_ahead.
 ignore_requests() {
@@ -149,6 +180,52 @@ ignore_requests() {
     current_behaviour=ignore-request
 }
 one_run_only() { [ "$(e2e_events | grep -c "port opened")" = 1 ]; }
+
+# From the keyboard alone, as a desktop's user meets the program, with no help from the test: no
+# window brought to the front, no screenshot (which moves the focus), nothing but Return. START
+# must have the keys when the window opens and after a failure's notice; the notice must have them
+# as soon as it shows, at once (odd runs) or for as long as it is left open (even runs).
+x_focus_on() { [ "$(xdotool getwindowfocus 2> /dev/null)" = "$1" ]; }
+focus_stays_on() {   # focus_stays_on <window>: five looks a tenth of a second apart
+    local n
+    for n in 1 2 3 4 5; do
+        x_focus_on "$1" || { note "look $n: X's focus on \"$(xdotool getwindowfocus getwindowname 2> /dev/null)\""; return 1; }
+        sleep 0.1
+    done
+}
+return_round() {
+    local behaviour=$1 expected=$2 notice name
+    note "instrument: $behaviour; Return, expecting $expected"
+    e2e_check "X gives the keys to the main window" wait_for 5 x_focus_on "$(main_window)"
+    type_key Return
+    if ! wait_for 45 has_notice; then
+        e2e_check "Return on START brings a notice" false
+        return 0
+    fi
+    notice=$(any_notice)
+    name=$(xdotool getwindowname "$notice")
+    e2e_check "the notice is titled \"$expected\"" [ "$name" = "$expected" ]
+    if [ $((run % 2)) = 0 ]; then
+        e2e_check "X gives the keys to the notice" wait_for 5 x_focus_on "$notice"
+        e2e_check "... and the main window never takes them back" focus_stays_on "$notice"
+    fi
+    type_key Return
+    e2e_check "Return dismisses the notice" wait_for 5 no_notice \
+        || note "X's focus on \"$(xdotool getwindowfocus getwindowname 2> /dev/null)\""
+    if [ "$expected" = COMPLETED ]; then
+        e2e_check "the program then quits with exit code 0" ended_with 0 10
+    else
+        e2e_check "the window stays, and the program runs on" wait_for 2 eval 'one_main_window && running'
+    fi
+}
+# play_session's rounds, without its screenshot of the window.
+return_session() {
+    local round
+    e2e_check "the window \"$screen_title\" appears" wait_for 20 has_window || return 0
+    for round in "$@"; do
+        run_round "$(trim "${round%%>*}")" "$(trim "${round#*>}")"
+    done
+}
 
 # Scenarios -------------------------------------------------------------------------------------
 
@@ -166,6 +243,10 @@ run_round() {
         current_behaviour=$behaviour
     fi
     e2e_mark
+    if [ "$screen_input" = return-only ]; then
+        return_round "$@"
+        return
+    fi
     play_round "$@"
     # The error notices cover the status line.
     [ "$expected" = COMPLETED ] \
@@ -196,14 +277,27 @@ run_scenario() {
         chown 65534:65534 "$scenario_work/home"
         run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$scenario_work/home")
     fi
-    local screen_input=mouse
-    [ "$how" != keys ] || { wm_start; screen_input=keys; }
-    # No widget may be under the pointer when the window opens: it would keep its mouse-over state.
+    # Every scenario under a window manager, as on every desktop: fluxbox, or for "wm <name>"
+    # that one, started once for all the runs, with the keyboard from Return alone.
+    local screen_input=mouse runs=1 run wm=fluxbox
+    [ "$how" != keys ] || screen_input=keys
+    case $how in
+        wm\ *) wm=${how#wm } screen_input=return-only runs=$wm_runs ;;
+    esac
+    wm_start "$wm"
+    # The pointer away from every window from before the program starts, so that no picture
+    # shows a hover.
     park_pointer
-    e2e_app_start "$scenario_work" "$scenario_work/program.out" "${run_as[@]}" "$program"
-    play_session "$end" "${rounds[@]}"
-
-    app_stop
+    for run in $(seq "$runs"); do
+        [ "$runs" = 1 ] || echo "  run $run of $runs"
+        e2e_app_start "$scenario_work" "$scenario_work/program.out" "${run_as[@]}" "$program"
+        if [ "$screen_input" = return-only ]; then
+            return_session "${rounds[@]}"
+        else
+            play_session "$end" "${rounds[@]}"
+        fi
+        app_stop
+    done
     wm_stop
     e2e_check "the instrument stops cleanly" e2e_sim_stop
     e2e_check "... leaving no port, sysfs entry or mount behind" \

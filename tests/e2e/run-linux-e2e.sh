@@ -10,18 +10,21 @@
 # namespace; linux-e2e-inside.sh, its first process, sets up the test's machine and plays the
 # scenarios.
 #   tests/e2e/run-linux-e2e.sh [scenario...]    all scenarios, or only those named
+# RX47_WM_RUNS sets how often the "wm" scenarios play their rounds (5).
 set -euo pipefail
 # shellcheck source=tests/lib/e2e-lib.sh
 source "$(dirname "$0")/../lib/e2e-lib.sh"
 
 # Each round restarts the instrument in the given behaviour unless it already shows it, presses
-# START and expects the notice. "how" is how the program meets the instrument: "desktop" (a
-# desktop mounts the drive at /media/<user>/RPI-RP2 and removes the folder on unmounting),
-# "by-hand" (the drive mounted at /mnt/pico, a folder that stays), "unprivileged" (the program
-# run as a user who may not open the port), "keys" (as "desktop", with a window manager as on
-# every desktop, and used from the keyboard alone). At the end the program has quit after
-# COMPLETED ("quits") or is closed through the window manager's close request ("close"), or
-# first has keys typed ahead during an update ("type-ahead", screen-lib.sh).
+# START and expects the notice. Each runs under a window manager (fluxbox unless named). "how" is
+# how the program meets the instrument: "desktop" (a desktop mounts the drive at
+# /media/<user>/RPI-RP2 and removes the folder on unmounting), "by-hand" (the drive mounted at
+# /mnt/pico, a folder that stays), "unprivileged" (the program run as a user who may not open the
+# port), "keys" (as "desktop", used from the keyboard alone), "wm <name>" (as "desktop", under
+# that window manager, from Return alone, with no help from the test, several times in a row).
+# At the end the program has quit after COMPLETED ("quits") or is closed through the window
+# manager's close request ("close"), or first has keys typed ahead during an update ("type-ahead",
+# screen-lib.sh).
 #  scenario        | how          | rounds: behaviour > notice, ...                | end
 scenarios=(
   "success         | desktop      | none > COMPLETED                               | quits"
@@ -37,10 +40,16 @@ scenarios=(
   "drive-stays     | desktop      | drive-stays > ERROR (6)                        | close"
   "retry           | desktop      | ignore-request > ERROR (4), none > COMPLETED   | quits"
   "hand-mounted    | by-hand      | none > COMPLETED                               | quits"
+  "wm-fluxbox      | wm fluxbox   | absent > ERROR (1), none > COMPLETED           | quits"
+  "wm-openbox      | wm openbox   | absent > ERROR (1), none > COMPLETED           | quits"
+  "wm-mutter       | wm mutter    | absent > ERROR (1), none > COMPLETED           | quits"
+  "wm-xfwm4        | wm xfwm4     | absent > ERROR (1), none > COMPLETED           | quits"
+  "wm-icewm        | wm icewm     | absent > ERROR (1), none > COMPLETED           | quits"
+  "wm-metacity     | wm metacity  | absent > ERROR (1), none > COMPLETED           | quits"
 )
 
 [ "$(id -u)" = 0 ] || e2e_die "needs root, for its mount namespace"
-for tool in unshare setpriv xdotool xprop import convert Xvfb fluxbox python3; do
+for tool in unshare setpriv xdotool xprop xrefresh import convert Xvfb fluxbox openbox mutter xfwm4 icewm metacity dbus-run-session python3; do
     command -v "$tool" > /dev/null || e2e_die "$tool is missing"
 done
 e2e_log "building the pieces"
@@ -48,7 +57,10 @@ linux="$e2e_root/$native_build"
 mkdir -p "$linux"
 [ -f "$linux/build.ninja" ] \
     || e2e_step "$linux/configure.log" cmake -S "$e2e_root" -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release
-e2e_step "$linux/e2e-build.log" cmake --build "$linux" --target simulated-instrument VorlanRX47Updater send_close_request
+# RX47_E2E_PROGRAM: another build's program to try instead of this build's, as the release does.
+targets=(simulated-instrument send_close_request)
+[ -n "${RX47_E2E_PROGRAM:-}" ] || targets+=(VorlanRX47Updater)
+e2e_step "$linux/e2e-build.log" cmake --build "$linux" --target "${targets[@]}"
 
 work=$(mktemp -d /tmp/rx47-linux-e2e.XXXXXX)
 chmod 755 "$work"

@@ -176,6 +176,9 @@ settle_screen() {
     if has_window && ! wait_for 3 start_at_rest; then
         e2e_check "START shows no mouse-over state (it reads $start_reading)" false
     fi
+    # The caller's screen_repaint, if any, has every window drawn anew, whatever parts of it were
+    # drawn again before.
+    ! declare -F screen_repaint > /dev/null || screen_repaint
     # Steady: three looks in a row, half a second in all, the same.
     import -window root "rgb:$before" 2> /dev/null || return 0
     for _ in $(seq 40); do

@@ -2,8 +2,8 @@
 # The release (tools/release.sh), made once from the commit's tarball in a folder of its own and
 # checked as an owner, a packager and the maker's lawyer would. That it repeats is shown against
 # what the test command built before it, elsewhere and at another time: the same Windows program
-# as build/windows, the same Linux program as build/linux, the same user guide as one made from
-# the test command's own end-to-end screenshots, the same notices from those builds; and its
+# as build/windows, the same Linux program as build/linux, the same user guides as those made
+# from the test command's own end-to-end screenshots (Wine's and Linux's), the same notices from those builds; and its
 # packages made a second time from its builds are the same bytes. Then: the checksums, what the
 # zip, the source tarball and the Debian package hold (lintian, the window test on its program),
 # the third-party notices against what the programs show to hold (objdump, strings, readelf -d),
@@ -45,9 +45,9 @@ zip=$name-win64.zip deb=vorlanrx47updater_${version}_amd64.deb tarball=$name-sou
 third_party_source=$name-third-party-source.tar sbom=$name.cdx.json buildinfo=$name.buildinfo
 artefacts=("$zip" "$deb" "$tarball" "$third_party_source" "$sbom" "$buildinfo")
 built_exe=$repo/$windows_build/VorlanRX47Updater.exe built_linux=$repo/$native_build/VorlanRX47Updater
-e2e_artifacts=$repo/$windows_build/test-artifacts/e2e
+e2e_artifacts=$repo/$windows_build/test-artifacts/e2e linux_e2e_artifacts=$repo/$native_build/test-artifacts/e2e
 
-for needed in "$deps/lib/libpng.a" "$built_exe" "$built_linux" "$e2e_artifacts/success"; do
+for needed in "$deps/lib/libpng.a" "$built_exe" "$built_linux" "$e2e_artifacts/success" "$linux_e2e_artifacts/success"; do
     [ -e "$needed" ] || { echo "no $needed: the test command's builds and end-to-end run come first" >&2; exit 1; }
 done
 
@@ -56,6 +56,8 @@ tools/install-deps.sh release
 
 # The guide from the test command's own end-to-end screenshots, made before anything else runs.
 python3 tools/make-user-guide.py docs/User-Guide.html "$e2e_artifacts" "$version" resources/VorlanRX47.uf2 "$again/guide.html"
+python3 tools/make-user-guide.py docs/User-Guide-Linux.html "$linux_e2e_artifacts" "$version" resources/VorlanRX47.uf2 \
+    "$again/linux-guide.html"
 
 # Throwaway signing keys, made here and removed at the end: a certificate for Authenticode and an
 # OpenPGP key in a keyring of its own. Nothing of them is printed.
@@ -151,8 +153,9 @@ guide=$unpacked/zip/$name/User-Guide.html
 notices=$unpacked/zip/$name/THIRD-PARTY-NOTICES.txt
 e2e_check "... the program as built" cmp "$exe" "$built_exe"
 e2e_check "... the project's licence" cmp "$unpacked/zip/$name/LICENSE.txt" LICENSE
-pictures() { grep -o 'src="data:image/png;base64,' "$guide" | wc -l; }
-e2e_check "... a guide with the window and five notices from the end-to-end run" [ "$(pictures)" = 6 ]
+pictures() { grep -o 'src="data:image/png;base64,' "$1" | wc -l; }
+e2e_check "... a guide with the window and five notices from the end-to-end run" [ "$(pictures "$guide")" = 6 ]
+e2e_check "... the Windows guide" grep -q "VorlanRX47Updater.exe" "$guide"
 e2e_check "... and no picture or placeholder left out" fails grep -Eq 'src="e2e:|@[A-Z0-9_]+@' "$guide"
 e2e_check "... which names the firmware it carries by size and SHA-256" grep -q \
     "$(python3 -c 'import os, sys; print(f"{os.path.getsize(sys.argv[1]):,}")' resources/VorlanRX47.uf2) bytes, SHA-256.*$(sha256sum resources/VorlanRX47.uf2 | cut -c 1-64)" \
@@ -202,7 +205,16 @@ for row in "${package_files[@]}"; do
         e2e_check "the package has /$path with $pattern" grep -Eq "$pattern" "$root/$path"
     fi
 done
-e2e_check "... the same user guide as the zip" cmp "$root/$doc/User-Guide.html" "$guide"
+linux_guide=$root/$doc/User-Guide.html
+e2e_check "... the Linux guide, with the window and five notices" [ "$(pictures "$linux_guide")" = 6 ]
+e2e_check "... which speaks of Linux and of the package, and not of Windows" eval \
+    'grep -q "for Linux" "$linux_guide" && grep -q "sudo apt install" "$linux_guide" && fails grep -q Windows "$linux_guide"'
+e2e_check "... and leaves out no picture or placeholder" fails grep -Eq 'src="e2e:|@[A-Z0-9_]+@' "$linux_guide"
+e2e_check "... the same guide as one made from the test command's Linux end-to-end run" \
+    cmp "$linux_guide" "$again/linux-guide.html"
+dpkg-deb -e "$dist/$deb" "$unpacked/deb-control"
+e2e_check "... maintainer scripts that apply the udev rule to a plugged-in instrument, and only where udev runs" \
+    tests/packaging/maintainer-scripts-test.sh "$unpacked/deb-control/postinst" "$unpacked/deb-control/postrm"
 strip -o "$again/linux-stripped" "$built_linux"
 e2e_check "... the Linux program that the test command built" cmp "$root/usr/bin/VorlanRX47Updater" "$again/linux-stripped"
 # Control-flow protection is not among the flags of Debian 12's dpkg-buildflags (Debian 13's has

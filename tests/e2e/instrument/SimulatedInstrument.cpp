@@ -3,14 +3,14 @@
 // and restarting. Under Wine, on the prefix named by WINEPREFIX, the port is a pseudo-terminal
 // linked as COMn and listed by the pnputil stand-in while the state file says "connected", and
 // the drive a folder that Wine's mount manager maps to a removable drive letter. For the Linux
-// program, in a mount namespace of the test's own, the port is /dev/ttyACM0 with its sysfs
-// entries and the drive a tmpfs mounted where a desktop or a person would mount it. Every
+// program, in a mount namespace of the test's own, the port is the tty that --port names (the
+// Linux run gives ttyACM1: its ttyACM0 is another maker's device) with its sysfs entries and the drive a tmpfs mounted where a desktop or a person would mount it. Every
 // event goes to events.log in the work folder, one line each: "<Unix time in ms> <what happened>".
 //
 //   simulated-instrument [options] <work folder> <reference .uf2>
 //     --fault none|ignore-request|late-drive|drive-stays|absent|already-boot|read-only-drive
 //     --helper <wine-drive.exe>   the drive-letter helper, run with $WINE (default wine64)
-//     --port COM5 (ttyACM0 on Linux)  --drive E  --serial <text>
+//     --port COM5 (a tty's name on Linux, such as ttyACM1)  --drive E  --serial <text>
 //     --host linux  --drive-at /media/<user>/RPI-RP2 | --hand-mounted-at <folder>
 //     --boot-delay-ms N  --late-delay-ms N  --remove-delay-ms N  --return-delay-ms N
 
