@@ -31,6 +31,10 @@ finish() {
 trap finish EXIT
 trap 'exit 130' INT TERM HUP
 
+# The program's support record in a folder of the run's own, never in the machine's own home.
+export XDG_STATE_HOME=$work/state
+mkdir -p "$XDG_STATE_HOME"
+
 # The display, before /dev and /sys are covered.
 exec 3< <(exec Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2> "$work/xvfb.log")
 xvfb_pid=$!
@@ -88,8 +92,37 @@ folder_as_desktops_leave_it() {
     if [ "$how" = by-hand ]; then [ -d "$drive_at" ]; else [ ! -e "$drive_at" ]; fi
 }
 
+# The support record: one block more for each update, written before its notice; none at all
+# where its folder is read-only.
+record_file() { echo "$record_home/vorlanrx47updater/update-record.txt"; }
+record_blocks() { grep -c '^=== ' "$(record_file)" 2> /dev/null || true; }
+last_block() { awk '/^=== / { block = "" } { block = block $0 "\n" } END { printf "%s", block }' "$(record_file)"; }
+last_block_has() { last_block | grep -qF -- "$1"; }
+check_record() {
+    local expected=$1
+    if [ "$how" = read-only-record ]; then
+        e2e_check "no support record in the read-only folder" [ ! -e "$(record_file)" ]
+        return 0
+    fi
+    e2e_check "the support record has one block more" [ "$(record_blocks)" = $((blocks_before + 1)) ]
+    e2e_check "... telling the notice" last_block_has "notice: $expected"
+    case $expected in
+        COMPLETED)
+            e2e_check "... the image written whole" last_block_has "write: $(stat -c %s "$e2e_reference") bytes to $drive_at/VorlanRX47.uf2"
+            e2e_check "... and the new status line" last_block_has "status line: Update completed." ;;
+        "ERROR (4)")
+            e2e_check "... the tty found through sysfs" last_block_has "sysfs: /dev/ttyACM1 with USB IDs 16d0:13a1"
+            e2e_check "... opened at 1200 baud" last_block_has "opened /dev/ttyACM1 at 1200 baud"
+            e2e_check "... and each look for the drive" [ "$(last_block | grep -c "no boot drive")" = 6 ] ;;
+        "ERROR (2)")
+            e2e_check "... and what the system said" last_block_has "cannot open /dev/ttyACM1: Permission denied" ;;
+    esac
+    cp "$(record_file)" "$screen_dir/" 2> /dev/null || true
+}
+
 check_round() {
     local behaviour=$1 expected=$2
+    check_record "$expected"
     case $expected in
         COMPLETED)
             e2e_check "the status line reads \"Update completed.\"" status_reads "update completed."
@@ -222,6 +255,8 @@ return_round() {
 return_session() {
     local round
     e2e_check "the window \"$screen_title\" appears" wait_for 20 has_window || return 0
+    # A person presses Return once the window is there to be seen, not in the instant it maps.
+    sleep 0.5
     for round in "$@"; do
         run_round "$(trim "${round%%>*}")" "$(trim "${round#*>}")"
     done
@@ -243,6 +278,8 @@ run_round() {
         current_behaviour=$behaviour
     fi
     e2e_mark
+    blocks_before=$(record_blocks)
+    blocks_before=${blocks_before:-0}
     if [ "$screen_input" = return-only ]; then
         return_round "$@"
         return
@@ -271,12 +308,16 @@ run_scenario() {
     [ ${#rounds[@]} = 0 ] || current_behaviour=$(trim "${rounds[0]%%>*}")
     sim_start "$current_behaviour"
 
-    local run_as=()
+    local run_as=() record_home=$XDG_STATE_HOME blocks_before=0
     if [ "$how" = unprivileged ]; then
         mkdir -p "$scenario_work/home"
         chown 65534:65534 "$scenario_work/home"
-        run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$scenario_work/home")
+        record_home=$scenario_work/home/.local/state
+        run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups env -u XDG_STATE_HOME HOME="$scenario_work/home")
     fi
+    # Each scenario's updates alone in the record, which keeps only the latest runs.
+    rm -rf "$record_home/vorlanrx47updater"
+    [ "$how" != read-only-record ] || mount -t tmpfs -o ro,mode=0755 read-only-state "$record_home"
     # Every scenario under a window manager, as on every desktop: fluxbox, or for "wm <name>"
     # that one, started once for all the runs, with the keyboard from Return alone.
     local screen_input=mouse runs=1 run wm=fluxbox
@@ -299,6 +340,7 @@ run_scenario() {
         app_stop
     done
     wm_stop
+    [ "$how" != read-only-record ] || umount "$record_home"
     e2e_check "the instrument stops cleanly" e2e_sim_stop
     e2e_check "... leaving no port, sysfs entry or mount behind" \
         eval '[ ! -e /dev/ttyACM1 ] && [ ! -e /sys/class/tty/ttyACM1 ] && unmounted "$drive_at"'

@@ -40,6 +40,7 @@ scenarios=(
   "drive-stays     | desktop      | drive-stays > ERROR (6)                        | close"
   "retry           | desktop      | ignore-request > ERROR (4), none > COMPLETED   | quits"
   "hand-mounted    | by-hand      | none > COMPLETED                               | quits"
+  "no-record       | read-only-record | ignore-request > ERROR (4), none > COMPLETED | quits"
   "wm-fluxbox      | wm fluxbox   | absent > ERROR (1), none > COMPLETED           | quits"
   "wm-openbox      | wm openbox   | absent > ERROR (1), none > COMPLETED           | quits"
   "wm-mutter       | wm mutter    | absent > ERROR (1), none > COMPLETED           | quits"
