@@ -205,7 +205,9 @@ start_at_rest() {
     window=$(main_window)
     [ -n "$window" ] || return 0
     content_origin "$window"
-    eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y)=')"
+    # Where the window is on the screen as X itself has it: xdotool's position of a window that a
+    # window manager has framed can be off by the frame.
+    eval "$(xwininfo -id "$window" | sed -n 's/^ *Absolute upper-left \([XY]\): *\(-\{0,1\}[0-9]*\)$/\1=\2/p')"
     local origin_x=$((X + border)) origin_y=$((Y + top)) notices
     notices=$(xdotool search --onlyvisible --name '^(ERROR \([0-9]\)|COMPLETED)$' 2> /dev/null || true)
     for point in 210,210 390,210 210,250 390,250; do
