@@ -65,7 +65,8 @@ deb_name=vorlanrx47updater_${version}_amd64.deb
 
 # A signature vouches for the program's link: it must lead to the maker's own site, never to a
 # name reserved for tests and examples (RFC 2606 and 6761), as the default is.
-web_address=${RX47_MAKER_WEB_ADDRESS:-$(git show HEAD:CMakeLists.txt | sed -n 's/^set(RX47_MAKER_WEB_ADDRESS "\([^"]*\)".*/\1/p')}
+web_address=${RX47_MAKER_WEB_ADDRESS:-$(git grep -h '^set(RX47_MAKER_WEB_ADDRESS ' HEAD -- '*CMakeLists.txt' | sed -n 's/^set(RX47_MAKER_WEB_ADDRESS "\([^"]*\)".*/\1/p')}
+[ -n "$web_address" ] || { echo "release: no default of RX47_MAKER_WEB_ADDRESS in the commit's CMake files" >&2; exit 1; }
 signing=()
 [ -n "${RX47_SIGN_CERT:-}${RX47_SIGN_KEY:-}" ] && signing+=(Authenticode)
 [ -n "${RX47_GPG_KEY:-}" ] && signing+=(OpenPGP)
