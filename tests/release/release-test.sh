@@ -382,7 +382,7 @@ done
 for package in g++-mingw-w64-x86-64-posix cmake juce-modules-source binutils-mingw-w64-x86-64 libxinerama-dev \
                libxrandr-dev libxcursor-dev libxext-dev libxrender-dev libfreetype-dev mingw-w64-x86-64-dev; do
     e2e_check "the build record has $package at its installed version" \
-        grep -Eqx "$(ere " $package (= $(dpkg-query -W -f='${Version}' "$package")")),?" "$dist/$buildinfo"
+        grep -Eqx "$(ere " $package (= $(dpkg-query -W -f='${Version}' "$package"))"),?" "$dist/$buildinfo"
 done
 e2e_check "... the commit and the build date" grep -qzx \
     "Format: 1.0.Source: $name.Version: $version.Commit: $(git rev-parse HEAD).Build-Architecture: amd64.Build-Date: $(date -u -R -d "@$(git log -1 --format=%ct HEAD)").*" "$dist/$buildinfo"
