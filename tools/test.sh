@@ -93,10 +93,17 @@ tools/install-deps.sh release
 # Dated by the commit, as a release is: the release test compares its programs with these builds.
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct HEAD)
 export SOURCE_DATE_EPOCH
+# In the release's own locale and time zone: the compiler cache counts the locale among what a
+# compilation depends on, so only then does it serve the release's builds from these.
+export TZ=UTC LC_ALL=C.UTF-8
 
 stage "style"
 # The project's own C++ follows the style that .clang-format states.
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
+# The Windows build's libpng and libjpeg, from Debian's sources, while the native build compiles:
+# its last minutes are one large file that leaves the second core idle.
+beside "MinGW libraries" nice -n 10 tools/build-mingw-deps.sh "$windows_build/deps"
 
 stage "native build"
 cmake -S . -B "$native_build" -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -105,6 +112,8 @@ cmake --build "$native_build"
 # The Windows build computes while the stages below mostly wait; at a lower priority, so that
 # what they time does not wait for the compiler. It takes the native build's icon tool, as a
 # release does, instead of compiling JUCE once more for a build machine copy of it.
+stage "waiting for the MinGW libraries"
+settle "MinGW libraries"
 beside "Windows build" nice -n 10 tools/build-windows.sh "-DRX47_ICON_IMAGES=$PWD/$native_build/icon-images"
 
 stage "fuzzing"
