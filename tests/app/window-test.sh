@@ -51,7 +51,7 @@ import -window "$window" "$artifacts/window.png"
 convert "$artifacts/window.png" -crop 580x134+10+10 +repage "$artifacts/header.png"
 header_difference=$(compare -metric AE "$headerPicture" "$artifacts/header.png" null: 2>&1 || true)
 [ "$header_difference" = 0 ] || fail "the header differs from the picture in $header_difference pixels"
-read_text() { convert "$artifacts/window.png" -crop "$1" +repage -resize 300% -negate png:- | tesseract - - 2>/dev/null | tr -s ' \n' ' ' | sed 's/ $//'; }
+read_text() { convert "$artifacts/window.png" -crop "$1" +repage -resize 300% -negate png:- | OMP_THREAD_LIMIT=1 tesseract - - 2>/dev/null | tr -s ' \n' ' ' | sed 's/ $//'; }
 # The maker's address fits the link's 120 pixels whole.
 link_text=$(read_text 120x20+10+164)
 [ "$link_text" = ardentwave.test ] || fail "the link reads '$link_text'"

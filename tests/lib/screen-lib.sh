@@ -252,7 +252,8 @@ ocr() {
     shift
     import -window "$window" "$@" "$picture" 2> /dev/null || return 0
     convert "$picture" -resize 300% -colorspace Gray "$picture"
-    tesseract "$picture" - 2> /dev/null | tr '\n' ' ' | tr -s ' \t' ' ' | tr '[:upper:]' '[:lower:]'
+    # One thread: on a picture this small, more only spin and take the processor from the rest.
+    OMP_THREAD_LIMIT=1 tesseract "$picture" - 2> /dev/null | tr '\n' ' ' | tr -s ' \t' ' ' | tr '[:upper:]' '[:lower:]'
     rm -f "$picture"
 }
 
