@@ -101,6 +101,26 @@ stage "style"
 # The project's own C++ follows the style that .clang-format states.
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
+# The readers of outside text under libFuzzer for a bounded time each: the device port lookup on a
+# command's output, and the support record as found on disk, at a lower priority. Longer by hand:
+# build/fuzz/device_port_fuzz -runs=10000000 build/fuzz/corpus/device_port_fuzz tests/fuzz/seeds
+fuzzing() {
+    local fuzzer name seeds
+    CC=clang CXX=clang++ cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    nice -n 10 cmake --build build/fuzz
+    for fuzzer in device_port_fuzz:tests/fuzz/seeds support_record_fuzz:tests/fuzz/record-seeds; do
+        name=${fuzzer%%:*} seeds=${fuzzer#*:}
+        mkdir -p "build/fuzz/corpus/$name"
+        if ! nice -n 10 "build/fuzz/$name" -max_total_time=15 -print_final_stats=1 -artifact_prefix=build/fuzz/ \
+                "build/fuzz/corpus/$name" "$seeds" > "build/fuzz/$name.log" 2>&1; then
+            tail -n 40 "build/fuzz/$name.log"
+            echo "$name found a failing input: see build/fuzz/"
+            return 1
+        fi
+        echo "$name: $(grep '^stat::number_of_executed_units' "build/fuzz/$name.log")"
+    done
+}
+
 # The Windows build from the start, beside the stages up to its tests and at a lower priority, so
 # that what they time does not wait for the compiler: first its libraries and test programs, whose
 # largest file (JUCE's GUI module) compiles beside the native build's own, then, once the native
@@ -130,31 +150,15 @@ stage "native unit tests"
 # machine (a lock in /var/tmp), and a second one would quit at once.
 beside "Linux end to end" tests/e2e/run-linux-e2e.sh
 
-stage "fuzzing"
-# The readers of outside text under libFuzzer for a bounded time each: the device port lookup on a
-# command's output, and the support record as found on disk. Longer by hand, for instance
-# build/fuzz/device_port_fuzz -runs=10000000 build/fuzz/corpus/device_port_fuzz tests/fuzz/seeds
-# At a lower priority, as the Linux end-to-end scenarios run beside and wait for what they see.
-CC=clang CXX=clang++ cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-nice -n 10 cmake --build build/fuzz
-for fuzzer in device_port_fuzz:tests/fuzz/seeds support_record_fuzz:tests/fuzz/record-seeds; do
-    name=${fuzzer%%:*} seeds=${fuzzer#*:}
-    mkdir -p "build/fuzz/corpus/$name"
-    if ! nice -n 10 "build/fuzz/$name" -max_total_time=15 -print_final_stats=1 -artifact_prefix=build/fuzz/ \
-            "build/fuzz/corpus/$name" "$seeds" > "build/fuzz/$name.log" 2>&1; then
-        tail -n 40 "build/fuzz/$name.log"
-        echo "$name found a failing input: see build/fuzz/"
-        exit 1
-    fi
-    echo "$name: $(grep '^stat::number_of_executed_units' "build/fuzz/$name.log")"
-done
-
 stage "waiting for the Windows build"
 settle "Windows build"
 
 # The maker's firmware step, and the build and unit tests with another image (not those that
 # start the program): compiled files come from the compiler cache, so it mostly links.
 beside "firmware swap" nice -n 10 tests/release/firmware-swap-test.sh
+# Fuzzing, once the Windows build no longer needs the processor, beside the Windows stages, which
+# mostly wait, and at a lower priority.
+beside "fuzzing" fuzzing
 
 stage "Windows unit tests and program checks"
 # The Windows build: its unit tests and resources, then the program under Wine.
@@ -168,12 +172,13 @@ tests/windows/drive-lookup-test.sh "$windows_build/tests/windows/drive_lookup_pr
     "$windows_build/tests/e2e/wine-drive.exe" "$windows_build/test-artifacts/drive-lookup"
 
 stage "Wine end to end"
-# The Windows program against a simulated instrument, scenario by scenario, in three lanes side
-# by side, each with its own display, Wine prefix and server.
+# The Windows program against a simulated instrument, scenario by scenario, in two lanes side by
+# side, each with its own display, Wine prefix and server (a third would crowd the scenarios whose
+# instrument keeps time with the program's pauses).
 tests/e2e/check-pieces.sh
-tests/e2e/run-e2e.sh --lanes 3
+tests/e2e/run-e2e.sh --lanes 2
 
-stage "waiting for the Linux end to end and the firmware swap"
+stage "waiting for the Linux end to end, the firmware swap and fuzzing"
 settle
 
 stage "release"
