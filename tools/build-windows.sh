@@ -1,23 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, then cross-builds build/windows/VorlanRX47Updater.exe for 64-bit
-# Windows with MinGW-w64, together with the test's Windows stand-ins.
-#   tools/build-windows.sh [CMake argument...] [--target TARGET...]
-# The arguments before --target go to CMake; with --target, only those targets are built.
+# Windows with MinGW-w64, together with the test's Windows stand-ins. Arguments go to CMake.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=tools/build-folders.sh
 source tools/build-folders.sh
-
-settings=() targets=()
-while [ $# -gt 0 ]; do
-    if [ "$1" = --target ]; then
-        shift
-        targets=(--target "$@")
-        break
-    fi
-    settings+=("$1")
-    shift
-done
 
 tools/install-deps.sh windows
 tools/build-mingw-deps.sh "$windows_build/deps"
@@ -31,5 +18,5 @@ cmake -S . -B "$windows_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw64.cmake" \
       -DRX47_MINGW_PREFIX="$PWD/$windows_build/deps" \
       -DJUCE_DIR="$(dirname "$juce_config")" \
-      -Dutf8cpp_DIR="$(dirname "$utf8cpp_config")" "${settings[@]}"
-cmake --build "$windows_build" "${targets[@]}"
+      -Dutf8cpp_DIR="$(dirname "$utf8cpp_config")" "$@"
+cmake --build "$windows_build"

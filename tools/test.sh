@@ -101,46 +101,38 @@ stage "style"
 # The project's own C++ follows the style that .clang-format states.
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
-# The readers of outside text under libFuzzer for a bounded time each: the device port lookup on a
-# command's output, and the support record as found on disk, at a lower priority. Longer by hand:
-# build/fuzz/device_port_fuzz -runs=10000000 build/fuzz/corpus/device_port_fuzz tests/fuzz/seeds
-fuzzing() {
-    local fuzzer name seeds
-    CC=clang CXX=clang++ cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    nice -n 10 cmake --build build/fuzz
-    for fuzzer in device_port_fuzz:tests/fuzz/seeds support_record_fuzz:tests/fuzz/record-seeds; do
-        name=${fuzzer%%:*} seeds=${fuzzer#*:}
-        mkdir -p "build/fuzz/corpus/$name"
-        if ! nice -n 10 "build/fuzz/$name" -max_total_time=15 -print_final_stats=1 -artifact_prefix=build/fuzz/ \
-                "build/fuzz/corpus/$name" "$seeds" > "build/fuzz/$name.log" 2>&1; then
-            tail -n 40 "build/fuzz/$name.log"
-            echo "$name found a failing input: see build/fuzz/"
-            return 1
-        fi
-        echo "$name: $(grep '^stat::number_of_executed_units' "build/fuzz/$name.log")"
-    done
-}
-
-# The Windows build from the start, beside the stages up to its tests and at a lower priority, so
-# that what they time does not wait for the compiler: first its libraries and test programs, whose
-# largest file (JUCE's GUI module) compiles beside the native build's own, then, once the native
-# build is there, the program, which takes the native build's icon tool, as a release does,
-# instead of compiling JUCE once more for a build machine copy of it.
-native_built=$run_log/native-built
-rm -f "$native_built"
-windows_build_in_two() {
-    local icon_tool=-DRX47_ICON_IMAGES=$PWD/$native_build/icon-images
-    nice -n 10 tools/build-windows.sh "$icon_tool" \
-        --target rx47_juce_core rx47_juce_gui rx47_update rx47_platform rx47_ui rx47_windows_tests
-    until [ -e "$native_built" ]; do sleep 1; done
-    nice -n 10 tools/build-windows.sh "$icon_tool"
-}
-beside "Windows build" windows_build_in_two
+# The Windows build's libpng and libjpeg, from Debian's sources, while the native build compiles:
+# its last minutes are one large file that leaves the second core idle.
+beside "MinGW libraries" nice -n 10 tools/build-mingw-deps.sh "$windows_build/deps"
 
 stage "native build"
 cmake -S . -B "$native_build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$native_build"
-touch "$native_built"
+
+# The Windows build computes while the stages below mostly wait; at a lower priority, so that
+# what they time does not wait for the compiler. It takes the native build's icon tool, as a
+# release does, instead of compiling JUCE once more for a build machine copy of it.
+stage "waiting for the MinGW libraries"
+settle "MinGW libraries"
+beside "Windows build" nice -n 10 tools/build-windows.sh "-DRX47_ICON_IMAGES=$PWD/$native_build/icon-images"
+
+stage "fuzzing"
+# The readers of outside text under libFuzzer for a bounded time each: the device port lookup on a
+# command's output, and the support record as found on disk. Longer by hand, for instance
+# build/fuzz/device_port_fuzz -runs=10000000 build/fuzz/corpus/device_port_fuzz tests/fuzz/seeds
+CC=clang CXX=clang++ cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build/fuzz
+for fuzzer in device_port_fuzz:tests/fuzz/seeds support_record_fuzz:tests/fuzz/record-seeds; do
+    name=${fuzzer%%:*} seeds=${fuzzer#*:}
+    mkdir -p "build/fuzz/corpus/$name"
+    if ! "build/fuzz/$name" -max_total_time=15 -print_final_stats=1 -artifact_prefix=build/fuzz/ \
+            "build/fuzz/corpus/$name" "$seeds" > "build/fuzz/$name.log" 2>&1; then
+        tail -n 40 "build/fuzz/$name.log"
+        echo "$name found a failing input: see build/fuzz/"
+        exit 1
+    fi
+    echo "$name: $(grep '^stat::number_of_executed_units' "build/fuzz/$name.log")"
+done
 
 stage "native unit tests"
 (cd "$native_build" && xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ctest --output-on-failure --no-tests=error)
@@ -156,9 +148,6 @@ settle "Windows build"
 # The maker's firmware step, and the build and unit tests with another image (not those that
 # start the program): compiled files come from the compiler cache, so it mostly links.
 beside "firmware swap" nice -n 10 tests/release/firmware-swap-test.sh
-# Fuzzing, once the Windows build no longer needs the processor, beside the Windows stages, which
-# mostly wait, and at a lower priority.
-beside "fuzzing" fuzzing
 
 stage "Windows unit tests and program checks"
 # The Windows build: its unit tests and resources, then the program under Wine.
@@ -173,12 +162,11 @@ tests/windows/drive-lookup-test.sh "$windows_build/tests/windows/drive_lookup_pr
 
 stage "Wine end to end"
 # The Windows program against a simulated instrument, scenario by scenario, in two lanes side by
-# side, each with its own display, Wine prefix and server (a third would crowd the scenarios whose
-# instrument keeps time with the program's pauses).
+# side, each with its own display, Wine prefix and server.
 tests/e2e/check-pieces.sh
 tests/e2e/run-e2e.sh --lanes 2
 
-stage "waiting for the Linux end to end, the firmware swap and fuzzing"
+stage "waiting for the Linux end to end and the firmware swap"
 settle
 
 stage "release"
