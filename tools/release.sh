@@ -122,13 +122,22 @@ if [ $pack_only = no ]; then
     step "Windows program"
     quietly "$work/logs/windows.log" "$source/tools/build-windows.sh" "-DRX47_ICON_IMAGES=$linux/icon-images" "${settings[@]}"
 
-    step "end-to-end scenarios for the user guide's pictures"
-    quietly "$work/logs/e2e.log" "$source/tests/e2e/run-e2e.sh" --lanes 2 success no-instrument no-cmd request-ignored drive-stays
+    step "end-to-end scenarios for the user guides' pictures"
+    # The Windows program's scenarios beside the Linux program's (the package's guide, from the
+    # release's own Linux program under a window manager), each with displays of its own; their
+    # pieces are built first, as both build in the one native build folder.
+    quietly "$work/logs/e2e.log" "$source/tests/e2e/build-pieces.sh"
+    RX47_E2E_PIECES_BUILT=yes RX47_E2E_PROGRAM=$linux/VorlanRX47Updater "$source/tests/e2e/run-linux-e2e.sh" \
+        success no-instrument port-refused request-ignored drive-stays > "$work/logs/e2e-linux.log" 2>&1 &
+    linux_scenarios=$!
+    trap 'kill -TERM "$linux_scenarios" 2> /dev/null || true' EXIT
+    RX47_E2E_PIECES_BUILT=yes quietly "$work/logs/e2e.log" "$source/tests/e2e/run-e2e.sh" --lanes 2 \
+        success no-instrument no-cmd request-ignored drive-stays
     python3 "$source/tools/make-user-guide.py" "$source/docs/User-Guide.html" \
         "$source/$windows_build/test-artifacts/e2e" "$version" "$source/resources/VorlanRX47.uf2" "$guide"
-    # The Linux guide, for the package, from the release's own Linux program under a window manager.
-    RX47_E2E_PROGRAM=$linux/VorlanRX47Updater quietly "$work/logs/e2e.log" "$source/tests/e2e/run-linux-e2e.sh" \
-        success no-instrument port-refused request-ignored drive-stays
+    wait "$linux_scenarios" \
+        || { tail -n 60 "$work/logs/e2e-linux.log" >&2; echo "release: failed: the Linux program's scenarios" >&2; exit 1; }
+    trap - EXIT
     python3 "$source/tools/make-user-guide.py" "$source/docs/User-Guide-Linux.html" \
         "$source/$native_build/test-artifacts/e2e" "$version" "$source/resources/VorlanRX47.uf2" "$linux_guide"
 fi

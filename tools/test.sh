@@ -88,8 +88,8 @@ trap finish EXIT
 trap 'exit 130' INT TERM HUP
 
 stage "installs"
-# Everything the run needs at once: one look at the archive instead of one per script.
-tools/install-deps.sh release
+# What the native build needs; everything else the run needs arrives beside that build.
+tools/install-deps.sh build
 # Dated by the commit, as a release is: the release test compares its programs with these builds.
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct HEAD)
 export SOURCE_DATE_EPOCH
@@ -101,19 +101,21 @@ stage "style"
 # The project's own C++ follows the style that .clang-format states.
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
-# The Windows build's libpng and libjpeg, from Debian's sources, while the native build compiles:
-# its last minutes are one large file that leaves the second core idle.
-beside "MinGW libraries" nice -n 10 tools/build-mingw-deps.sh "$windows_build/deps"
+# While the native build compiles: the rest of the run's packages, in one look at the archive, then
+# the Windows build's libpng and libjpeg from Debian's sources (the native build's last minutes
+# are one large file that leaves the second core idle).
+beside "installs and MinGW libraries" bash -c \
+    'tools/install-deps.sh release && nice -n 10 tools/build-mingw-deps.sh "$1"' _ "$windows_build/deps"
 
 stage "native build"
 cmake -S . -B "$native_build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$native_build"
 
+stage "waiting for the installs and MinGW libraries"
+settle "installs and MinGW libraries"
 # The Windows build computes while the stages below mostly wait; at a lower priority, so that
 # what they time does not wait for the compiler. It takes the native build's icon tool, as a
 # release does, instead of compiling JUCE once more for a build machine copy of it.
-stage "waiting for the MinGW libraries"
-settle "MinGW libraries"
 beside "Windows build" nice -n 10 tools/build-windows.sh "-DRX47_ICON_IMAGES=$PWD/$native_build/icon-images"
 
 stage "fuzzing"
@@ -148,6 +150,9 @@ settle "Windows build"
 # The maker's firmware step, and the build and unit tests with another image (not those that
 # start the program): compiled files come from the compiler cache, so it mostly links.
 beside "firmware swap" nice -n 10 tests/release/firmware-swap-test.sh
+# The end-to-end pieces under Wine, each on its own, in a Wine session and display of their own
+# while the Windows build's checks run in theirs.
+beside "Wine end-to-end pieces" tests/e2e/check-pieces.sh
 
 stage "Windows unit tests and program checks"
 # The Windows build: its unit tests and resources, then the program under Wine.
@@ -161,9 +166,9 @@ tests/windows/drive-lookup-test.sh "$windows_build/tests/windows/drive_lookup_pr
     "$windows_build/tests/e2e/wine-drive.exe" "$windows_build/test-artifacts/drive-lookup"
 
 stage "Wine end to end"
+settle "Wine end-to-end pieces"
 # The Windows program against a simulated instrument, scenario by scenario, in two lanes side by
 # side, each with its own display, Wine prefix and server.
-tests/e2e/check-pieces.sh
 tests/e2e/run-e2e.sh --lanes 2
 
 stage "waiting for the Linux end to end and the firmware swap"

@@ -100,6 +100,10 @@ if [ "${1:-}" = --lanes ]; then
 fi
 
 work=$(mktemp -d /tmp/rx47-e2e.XXXXXX)
+# The instruments' folders, with their boot drives, in memory: the program flushes the image to the
+# drive (FlushFileBuffers, an fsync under Wine), which on a disk busy with other writes can take
+# seconds, by which time the instrument has restarted and the run ends with ERROR (5).
+instruments=$(mktemp -d /dev/shm/rx47-e2e-instruments.XXXXXX)
 undo=""   # the undo_ function of the scenario under way, for an interrupted run
 
 lane_pids=()
@@ -110,7 +114,7 @@ finish() {
     app_stop
     [ -z "$undo" ] || "$undo"
     e2e_cleanup
-    rm -rf "$work"
+    rm -rf "$work" "$instruments"
 }
 trap finish EXIT
 trap 'exit 130' INT TERM HUP
@@ -225,7 +229,7 @@ run_scenario() {
 
     # Seen by the functions called from here.
     local screen_dir="$artifacts/$name" scenario_work="$work/$name"
-    local sim_work="$work/$name/instrument" calls_log="$work/$name/calls.log" calls_from=1
+    local sim_work="$instruments/$name" calls_log="$work/$name/calls.log" calls_from=1
     local program_exe=$installed_exe program_dir="$work/$name" app_pid current_behaviour=none
     local screen_shots=0 e2e_failures=0 blocks_before=0
     mkdir -p "$screen_dir" "$scenario_work"

@@ -54,14 +54,11 @@ for tool in unshare setpriv xdotool xprop xrefresh import convert Xvfb fluxbox o
     command -v "$tool" > /dev/null || e2e_die "$tool is missing"
 done
 e2e_log "building the pieces"
-linux="$e2e_root/$native_build"
-mkdir -p "$linux"
-[ -f "$linux/build.ninja" ] \
-    || e2e_step "$linux/configure.log" cmake -S "$e2e_root" -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release
-# RX47_E2E_PROGRAM: another build's program to try instead of this build's, as the release does.
+# RX47_E2E_PROGRAM: another build's program to try instead of this build's, as the release does;
+# RX47_E2E_PIECES_BUILT=yes: the pieces are built, as for runs started side by side.
 targets=(simulated-instrument send_close_request)
 [ -n "${RX47_E2E_PROGRAM:-}" ] || targets+=(VorlanRX47Updater)
-e2e_step "$linux/e2e-build.log" cmake --build "$linux" --target "${targets[@]}"
+[ "${RX47_E2E_PIECES_BUILT:-}" = yes ] || e2e_build_native "${targets[@]}"
 
 work=$(mktemp -d /tmp/rx47-linux-e2e.XXXXXX)
 chmod 755 "$work"

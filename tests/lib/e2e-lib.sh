@@ -34,19 +34,26 @@ e2e_step() {
     "$@" > "$log" 2>&1 || { cat "$log" >&2; e2e_die "failed: $*"; }
 }
 
+# e2e_build_native <target...>: builds those targets of the native build, configuring it here if
+# need be.
+e2e_build_native() {
+    local linux="$e2e_root/$native_build"
+    mkdir -p "$linux"
+    [ -f "$linux/build.ninja" ] \
+        || e2e_step "$linux/configure.log" cmake -S "$e2e_root" -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release
+    e2e_step "$linux/e2e-build.log" cmake --build "$linux" --target "$@"
+}
+
 # The pieces come from the project's two builds: the Windows one must be there
-# (tools/build-windows.sh); the native one is configured here if need be, and only the
-# simulated instrument is built, which takes seconds without JUCE. A run that another has
-# started side by side (RX47_E2E_PIECES_BUILT=yes) finds them built: two builds at once in one
-# folder would trip over each other.
+# (tools/build-windows.sh); of the native one only the simulated instrument and the close-request
+# sender are built (which the Linux scenarios use too), in seconds as neither needs JUCE. A run
+# that another has started side by side (RX47_E2E_PIECES_BUILT=yes) finds them built: two builds at
+# once in one folder would trip over each other.
 e2e_build_pieces() {
-    local linux="$e2e_root/$native_build" windows="$e2e_root/$windows_build"
+    local windows="$e2e_root/$windows_build"
     if [ "${RX47_E2E_PIECES_BUILT:-}" != yes ]; then
         [ -f "$windows/build.ninja" ] || e2e_die "no Windows build: run tools/build-windows.sh"
-        mkdir -p "$linux"
-        [ -f "$linux/build.ninja" ] \
-            || e2e_step "$linux/configure.log" cmake -S "$e2e_root" -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release
-        e2e_step "$linux/e2e-build.log" cmake --build "$linux" --target simulated-instrument
+        e2e_build_native simulated-instrument send_close_request
         e2e_step "$windows/e2e-build.log" cmake --build "$windows" --target e2e_pnputil e2e_mode e2e_wine_drive e2e_planted
     fi
 
