@@ -1,30 +1,26 @@
 #!/usr/bin/env bash
 # Installs from Debian's archive what building, running and testing the updater needs.
-#   tools/install-deps.sh build     compiling the Linux program, its tests and benchmarks
-#   tools/install-deps.sh native    also running the Linux program's tests
+#   tools/install-deps.sh native    the Linux program and its tests
 #   tools/install-deps.sh windows   also the Windows cross build and Wine
 #   tools/install-deps.sh release   also the packaging, signing and checking of a release
 # Run as root on Debian 12; packages already there are not fetched again.
 set -euo pipefail
 
-build=(cmake ninja-build g++ pkg-config dpkg-dev python3 juce-modules-source ccache clang-format
-       libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev fontconfig fonts-dejavu-core
-       libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
-       libutfcpp-dev libgtest-dev libbenchmark-dev)
-native=(xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick tesseract-ocr clang libclang-rt-14-dev
-        fluxbox openbox mutter xfwm4 icewm metacity dbus)
+# dpkg-dev: the build takes Debian's hardening flags from dpkg-buildflags.
+native=(cmake ninja-build g++ pkg-config dpkg-dev juce-modules-source
+        libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev fontconfig fonts-dejavu-core
+        libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
+        libutfcpp-dev clang-format libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick tesseract-ocr python3 clang libclang-rt-14-dev
+        fluxbox openbox mutter xfwm4 icewm metacity dbus ccache)
 windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
-         icoutils wine64 procps googletest)
+         icoutils wine64 python3 procps googletest)
 release=(zip unzip osslsigncode openssl lintian desktop-file-utils gnupg python3-jsonschema devscripts)
 
 mode=${1:-native}
-wanted=("${build[@]}")
+wanted=("${native[@]}")
 case $mode in
-    build) ;;
-    native) wanted+=("${native[@]}") ;;
-    windows) wanted+=("${native[@]}" "${windows[@]}") ;;
-    release) wanted+=("${native[@]}" "${windows[@]}" "${release[@]}") ;;
-    *) echo "install-deps: unknown set $mode: build, native, windows or release" >&2; exit 2 ;;
+    windows) wanted+=("${windows[@]}") ;;
+    release) wanted+=("${windows[@]}" "${release[@]}") ;;
 esac
 
 missing=()
@@ -38,7 +34,7 @@ done
 # The Windows build compiles libpng and libjpeg from Debian's source packages, so apt needs
 # the source entries beside the binary ones: the same archives, only of the other type.
 sources_added=no
-if { [ "$mode" = windows ] || [ "$mode" = release ]; } && ! grep -Eqs '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/*; then
+if [ "$mode" != native ] && ! grep -Eqs '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/*; then
     if [ -f /etc/apt/sources.list.d/debian.sources ]; then
         sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
             > /etc/apt/sources.list.d/rx47-debian-src.sources

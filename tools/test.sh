@@ -88,8 +88,9 @@ trap finish EXIT
 trap 'exit 130' INT TERM HUP
 
 stage "installs"
-# What the native build needs; everything else the run needs arrives beside that build.
-tools/install-deps.sh build
+# Everything the run needs at once, before any compiling: one look at the archive instead of one
+# per script, and unpacking beside the native build slowed both.
+tools/install-deps.sh release
 # Dated by the commit, as a release is: the release test compares its programs with these builds.
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct HEAD)
 export SOURCE_DATE_EPOCH
@@ -101,18 +102,16 @@ stage "style"
 # The project's own C++ follows the style that .clang-format states.
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
-# While the native build compiles: the rest of the run's packages, in one look at the archive, then
-# the Windows build's libpng and libjpeg from Debian's sources (the native build's last minutes
-# are one large file that leaves the second core idle).
-beside "installs and MinGW libraries" bash -c \
-    'tools/install-deps.sh release && nice -n 10 tools/build-mingw-deps.sh "$1"' _ "$windows_build/deps"
+# The Windows build's libpng and libjpeg, from Debian's sources, while the native build compiles:
+# its last minutes are one large file that leaves the second core idle.
+beside "MinGW libraries" nice -n 10 tools/build-mingw-deps.sh "$windows_build/deps"
 
 stage "native build"
 cmake -S . -B "$native_build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$native_build"
 
-stage "waiting for the installs and MinGW libraries"
-settle "installs and MinGW libraries"
+stage "waiting for the MinGW libraries"
+settle "MinGW libraries"
 # The Windows build computes while the stages below mostly wait; at a lower priority, so that
 # what they time does not wait for the compiler. It takes the native build's icon tool, as a
 # release does, instead of compiling JUCE once more for a build machine copy of it.
