@@ -149,9 +149,6 @@ settle "Windows build"
 # The maker's firmware step, and the build and unit tests with another image (not those that
 # start the program): compiled files come from the compiler cache, so it mostly links.
 beside "firmware swap" nice -n 10 tests/release/firmware-swap-test.sh
-# The end-to-end pieces under Wine, each on its own, in a Wine session and display of their own
-# while the Windows build's checks run in theirs.
-beside "Wine end-to-end pieces" tests/e2e/check-pieces.sh
 
 stage "Windows unit tests and program checks"
 # The Windows build: its unit tests and resources, then the program under Wine.
@@ -165,9 +162,10 @@ tests/windows/drive-lookup-test.sh "$windows_build/tests/windows/drive_lookup_pr
     "$windows_build/tests/e2e/wine-drive.exe" "$windows_build/test-artifacts/drive-lookup"
 
 stage "Wine end to end"
-settle "Wine end-to-end pieces"
 # The Windows program against a simulated instrument, scenario by scenario, in two lanes side by
-# side, each with its own display, Wine prefix and server.
+# side, each with its own display, Wine prefix and server. The pieces' checks go first, on their
+# own: beside the Windows checks, a drive-letter call of the late-drive check took 3 s.
+tests/e2e/check-pieces.sh
 tests/e2e/run-e2e.sh --lanes 2
 
 stage "waiting for the Linux end to end and the firmware swap"
