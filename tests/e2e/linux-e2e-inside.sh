@@ -308,12 +308,15 @@ run_scenario() {
     [ ${#rounds[@]} = 0 ] || current_behaviour=$(trim "${rounds[0]%%>*}")
     sim_start "$current_behaviour"
 
-    local run_as=() record_home=$XDG_STATE_HOME blocks_before=0
+    local run_as=() record_home=$XDG_STATE_HOME blocks_before=0 started=$program
     if [ "$how" = unprivileged ]; then
         mkdir -p "$scenario_work/home"
         chown 65534:65534 "$scenario_work/home"
         record_home=$scenario_work/home/.local/state
         run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups env -u XDG_STATE_HOME HOME="$scenario_work/home")
+        # A copy that the user can reach wherever the checkout is: under /root, only root may enter.
+        started=$scenario_work/VorlanRX47Updater
+        install -m 755 "$program" "$started"
     fi
     # Each scenario's updates alone in the record, which keeps only the latest runs.
     rm -rf "$record_home/vorlanrx47updater"
@@ -331,7 +334,7 @@ run_scenario() {
     park_pointer
     for run in $(seq "$runs"); do
         [ "$runs" = 1 ] || echo "  run $run of $runs"
-        e2e_app_start "$scenario_work" "$scenario_work/program.out" "${run_as[@]}" "$program"
+        e2e_app_start "$scenario_work" "$scenario_work/program.out" "${run_as[@]}" "$started"
         if [ "$screen_input" = return-only ]; then
             return_session "${rounds[@]}"
         else
