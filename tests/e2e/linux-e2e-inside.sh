@@ -183,6 +183,23 @@ wm_start() {   # wm_start <name>
         setsid dbus-run-session -- $command > "$work/wm-$1.log" 2>&1 &
     wm_pid=$!
     wait_for 20 wm_ready || e2e_die "$1 did not start"
+    local try
+    for try in 1 2 3 4 5; do
+        wm_shows_probe && return 0
+    done
+    e2e_die "$1 shows no window"
+}
+# A manager that names itself may still be starting: openbox then loses the requests of a window
+# that asks to be shown (under load, about one first start in thirty, for any program: the
+# window stays unmapped). So a probe window must show first, and another one if it went missing.
+wm_shows_probe() {
+    local probe shown=1
+    xmessage -title rx47-wm-probe ready 2> /dev/null &
+    probe=$!
+    ! wait_for 2 eval '[ -n "$(visible rx47-wm-probe)" ]' || shown=0
+    kill "$probe" 2> /dev/null || true
+    wait "$probe" 2> /dev/null || true
+    return $shown
 }
 # Ready once its check window names it; a stale one left on the root window by the last one
 # names nobody.
@@ -251,10 +268,33 @@ return_round() {
         e2e_check "the window stays, and the program runs on" wait_for 2 eval 'one_main_window && running'
     fi
 }
-# play_session's rounds, without its screenshot of the window.
+# A window that does not show is rare and depends on the run: what the program, X and the window
+# manager made of it is kept for that run, in no-window-<run>/ beside the scenario's pictures.
+report_missing_window() {
+    local kept="$screen_dir/no-window-$run" window
+    mkdir -p "$kept"
+    if app_ended 1; then note "the program ended, exit code $app_code"; else note "the program runs"; fi
+    for window in $(xdotool search --pid "$app_pid" 2> /dev/null); do
+        note "its window $window \"$(xdotool getwindowname "$window" 2> /dev/null)\":" \
+            "$(xwininfo -id "$window" 2> /dev/null | awk -F': *' '/Map State/ { print $2 }')"
+        xprop -id "$window" > "$kept/window-$window.txt" 2>&1 || true
+    done
+    ! running || ! command -v gdb > /dev/null \
+        || gdb -p "$app_pid" -batch -ex 'thread apply all bt' > "$kept/stacks.txt" 2>&1 || true
+    xwininfo -root -tree > "$kept/windows.txt" 2>&1 || true
+    import -window root "$kept/screen.png" 2> /dev/null || true
+    cp "$scenario_work/program.out" "$work/wm-$wm.log" "$kept/" 2> /dev/null || true
+    note "kept in $kept"
+}
+# play_session's rounds, without its screenshot of the window; none without the window.
 return_session() {
     local round
-    e2e_check "the window \"$screen_title\" appears" wait_for 20 has_window || return 0
+    if ! wait_for 20 has_window; then
+        e2e_check "the window \"$screen_title\" appears" false
+        report_missing_window
+        return 0
+    fi
+    e2e_check "the window \"$screen_title\" appears" true
     # A person presses Return once the window is there to be seen, not in the instant it maps.
     sleep 0.5
     for round in "$@"; do

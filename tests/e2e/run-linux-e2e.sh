@@ -50,7 +50,7 @@ scenarios=(
 )
 
 [ "$(id -u)" = 0 ] || e2e_die "needs root, for its mount namespace"
-for tool in unshare setpriv xdotool xprop xrefresh import convert Xvfb fluxbox openbox mutter xfwm4 icewm metacity dbus-run-session python3; do
+for tool in unshare setpriv xdotool xprop xwininfo xmessage xrefresh import convert Xvfb fluxbox openbox mutter xfwm4 icewm metacity dbus-run-session python3; do
     command -v "$tool" > /dev/null || e2e_die "$tool is missing"
 done
 e2e_log "building the pieces"
