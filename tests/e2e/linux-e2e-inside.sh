@@ -183,8 +183,7 @@ wm_start() {   # wm_start <name>
         setsid dbus-run-session -- $command > "$work/wm-$1.log" 2>&1 &
     wm_pid=$!
     wait_for 20 wm_ready || e2e_die "$1 did not start"
-    local try
-    for try in 1 2 3 4 5; do
+    for _ in 1 2 3 4 5; do
         wm_shows_probe && return 0
     done
     e2e_die "$1 shows no window"
@@ -196,7 +195,7 @@ wm_shows_probe() {
     local probe shown=1
     xmessage -title rx47-wm-probe ready 2> /dev/null &
     probe=$!
-    ! wait_for 2 eval '[ -n "$(visible rx47-wm-probe)" ]' || shown=0
+    if wait_for 2 eval '[ -n "$(visible rx47-wm-probe)" ]'; then shown=0; fi
     kill "$probe" 2> /dev/null || true
     wait "$probe" 2> /dev/null || true
     return $shown
