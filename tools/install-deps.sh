@@ -10,10 +10,11 @@ set -euo pipefail
 native=(cmake ninja-build g++ pkg-config dpkg-dev juce-modules-source
         libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev fontconfig fonts-dejavu-core
         libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
-        libutfcpp-dev clang-format libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick tesseract-ocr python3 clang libclang-rt-14-dev
-        fluxbox openbox mutter xfwm4 icewm metacity dbus ccache)
+        libutfcpp-dev clang-format libgtest-dev libbenchmark-dev ccache python3
+        xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick tesseract-ocr clang libclang-rt-14-dev
+        fluxbox openbox mutter xfwm4 icewm metacity dbus)
 windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
-         icoutils wine64 python3 procps googletest)
+         icoutils wine64 procps googletest)
 release=(zip unzip osslsigncode openssl lintian desktop-file-utils gnupg python3-jsonschema devscripts)
 
 mode=${1:-native}
@@ -21,6 +22,8 @@ wanted=("${native[@]}")
 case $mode in
     windows) wanted+=("${windows[@]}") ;;
     release) wanted+=("${windows[@]}" "${release[@]}") ;;
+    native) ;;
+    *) echo "install-deps: unknown set $mode: native, windows or release" >&2; exit 2 ;;
 esac
 
 missing=()
