@@ -83,6 +83,11 @@ mount -t tmpfs -o mode=0755 media /media
 mount -t tmpfs -o mode=0755 mnt /mnt
 mkdir /mnt/pico
 
+# JUCE lets one copy of a program run per machine through a lock file in /var/tmp: one of the
+# namespace's own, so that a copy started elsewhere on the machine (a window test, another run of
+# these scenarios) neither stops this one nor is stopped by it.
+mount -t tmpfs -o mode=1777 var-tmp /var/tmp
+
 # What the instrument saw ------------------------------------------------------------------------
 
 mounted() { grep -q " $1 " /proc/self/mounts; }
