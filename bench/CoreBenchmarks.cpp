@@ -41,7 +41,7 @@ namespace
     BENCHMARK (findDevicePortInBusyListing)->Arg (10)->Arg (200);
 
     // Every root but the last holds an information file of another kind of drive.
-    void findBootDriveAmongRoots (benchmark::State& state)
+    void findBootDrivesAmongRoots (benchmark::State& state)
     {
         TemporaryFolder machine;
         juce::Array<juce::File> roots;
@@ -58,9 +58,9 @@ namespace
         }
 
         for (auto _ : state)
-            benchmark::DoNotOptimize (findBootDrive (roots));
+            benchmark::DoNotOptimize (findBootDrives (roots));
     }
-    BENCHMARK (findBootDriveAmongRoots)->Arg (3)->Arg (24);
+    BENCHMARK (findBootDrivesAmongRoots)->Arg (3)->Arg (24);
 
     void successfulUpdate (benchmark::State& state)
     {

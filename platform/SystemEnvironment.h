@@ -11,7 +11,7 @@ public:
     ~SystemEnvironment() override;
 
     // Each system's own: where drives are mounted and how the instrument is reached.
-    juce::Array<juce::File> getDriveRoots() override;
+    juce::Array<DriveRoot> getDriveRoots (const juce::String& bootRomUsbPortPath, StepLog& log) override;
     bool driveExists (const juce::File& root) override;
     BootModeRequest& getBootModeRequest() override;
 

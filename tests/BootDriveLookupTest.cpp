@@ -4,8 +4,6 @@
 #include "support/RowName.h"
 
 #include <gtest/gtest.h>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 namespace
 {
@@ -31,26 +29,21 @@ namespace
         }
     };
 
-    TEST_F (BootDriveLookup, NoRootsGiveAnEmptyRoot)
+    using Roots = juce::Array<juce::File>;
+
+    TEST_F (BootDriveLookup, NoRootsGiveNoDrive)
     {
-        EXPECT_EQ (findBootDrive ({}).root, juce::File());
+        EXPECT_TRUE (findBootDrives ({}).isEmpty());
     }
 
-    TEST_F (BootDriveLookup, FirstQualifyingRootWinsAndLaterOnesAreNeverOpened)
+    // Every RP2040 board shows such a drive: the lookup gives them all, for the update to choose.
+    TEST_F (BootDriveLookup, GivesEveryQualifyingRootInTheirOrder)
     {
         const auto c = driveWithout ("C");
         const auto d = driveWithInfo ("D", "Model: Raspberry Pi RP2\nBoard-ID: RPI-RP2\n");
         const auto f = driveWithInfo ("F", "Board-ID: RPI-RP2\n");
 
-        const int watcher = inotify_init1 (IN_NONBLOCK);
-        ASSERT_GE (watcher, 0);
-        ASSERT_GE (inotify_add_watch (watcher, f.getChildFile ("INFO_UF2.TXT").getFullPathName().toRawUTF8(), IN_OPEN | IN_ACCESS), 0);
-
-        EXPECT_EQ (findBootDrive ({ c, d, f }).root, d);
-
-        char events[4096];
-        EXPECT_LT (read (watcher, events, sizeof (events)), 0) << "the later drive's information file was opened";
-        close (watcher);
+        EXPECT_EQ (findBootDrives ({ c, d, f }), (Roots { d, f }));
     }
 
     struct InfoFile
@@ -69,7 +62,7 @@ namespace
         const auto first = driveWithInfo ("D", c.text);
         const auto later = driveWithInfo ("E", "UF2 Bootloader v3.0\nModel: Raspberry Pi RP2\n");
 
-        EXPECT_EQ (findBootDrive ({ first, later }).root, c.qualifies ? first : later) << c.what;
+        EXPECT_EQ (findBootDrives ({ first, later }), c.qualifies ? Roots { first, later } : Roots { later }) << c.what;
     }
 
     // clang-format off
@@ -91,7 +84,7 @@ namespace
         folderRoot.getChildFile ("INFO_UF2.TXT").getChildFile ("RP2").replaceWithText ("RP2");
         const auto later = driveWithInfo ("E", "RP2");
 
-        EXPECT_EQ (findBootDrive ({ folderRoot, later }).root, later);
+        EXPECT_EQ (findBootDrives ({ folderRoot, later }), Roots { later });
     }
 
     TEST_F (BootDriveLookup, LooksOnlyDirectlyInTheRoot)
@@ -100,7 +93,7 @@ namespace
         nested.getChildFile ("sub").createDirectory();
         nested.getChildFile ("sub/INFO_UF2.TXT").replaceWithText ("RP2");
 
-        EXPECT_EQ (findBootDrive ({ nested, drives / "missing" }).root, juce::File());
+        EXPECT_TRUE (findBootDrives ({ nested, drives / "missing" }).isEmpty());
     }
 
     struct DirectoryCase

@@ -90,9 +90,9 @@ namespace
               [] (InstrumentScript&) {},
               join ({ "lookup", listing, "pause 500", modeCom5, "pause 500", "lookup", fetchImage, "look", waitedOnce, "look", "notice COMPLETED", "quit" }),
               "COMPLETED", updated, false, "Update completed.", OnDrive::image },
-        Run { "drive already there: no command, START never disabled",
+        Run { "drive already there: the listing without the instrument, no boot request, START never disabled",
               [] (InstrumentScript& s) { s.inBootloaderAtStart = true; },
-              join ({ "lookup", fetchImage, "look", waitedOnce, "look", "notice COMPLETED", "quit" }),
+              join ({ "lookup", listing, fetchImage, "look", waitedOnce, "look", "notice COMPLETED", "quit" }),
               "COMPLETED", updated, true, "Update completed.", OnDrive::image },
         Run { "listing cannot start: no notice, no pause, the port drops out of the mode command",
               [] (InstrumentScript& s) { s.listingStarts = false; },
@@ -153,7 +153,7 @@ namespace
               "ERROR (6)", checkConnections, true, firstStatus, OnDrive::image },
         Run { "a file of the same name is kept and the image appended",
               [] (InstrumentScript& s) { s.inBootloaderAtStart = true; s.fileAlreadyOnDrive = "earlier"; },
-              join ({ "lookup", fetchImage, "look", waitedOnce, "look", "notice COMPLETED", "quit" }),
+              join ({ "lookup", listing, fetchImage, "look", waitedOnce, "look", "notice COMPLETED", "quit" }),
               "COMPLETED", updated, true, "Update completed.", OnDrive::earlierContentThenImage },
         Run { "listing never ends: ended at the limit, as if no instrument were listed",
               [] (InstrumentScript& s) { s.listingRunsMs = 10 * 60 * 1000; },
@@ -218,6 +218,90 @@ namespace
               join ({ "lookup", "find port", "pause 500", "open /dev/ttyACM0", "notice ERROR (2)" }),
               "ERROR (2)", noBootMode, true, firstStatus, OnDrive::nothing }),
         rowNameFrom (&Run::what));
+    // clang-format on
+
+    // Every RP2040 board in its bootloader shows the same drive: the image goes to the
+    // instrument's alone, and a drive that may be another board's is never written.
+    struct BoardsRun
+    {
+        const char* what;
+        std::function<void (InstrumentScript&)> setUp;
+        const char* written; // the drive that holds the image, or nullptr
+        juce::String title;
+    };
+
+    class WithOtherBoards : public testing::TestWithParam<BoardsRun>
+    {};
+
+    TEST_P (WithOtherBoards, OnlyTheInstrumentsDriveIsWritten)
+    {
+        const auto& run = GetParam();
+        InstrumentScript script;
+        run.setUp (script);
+
+        ScriptedInstrument instrument (script);
+        MainComponent screen (instrument, instrument);
+        instrument.watch (screen);
+        screen.runUpdate();
+
+        ASSERT_EQ (instrument.notices.size(), 1u);
+        EXPECT_EQ (instrument.notices.front().title, run.title);
+        EXPECT_EQ (instrument.bytesWrittenToDrive().getSize(), run.written != nullptr ? firmwareImage().getSize() : 0u);
+
+        // Each other board's drive holds its information file and nothing else.
+        for (const auto& file : instrument.filesOnOtherBoards())
+            EXPECT_TRUE (file.endsWith ("/INFO_UF2.TXT")) << file;
+
+        const auto record = instrument.supportRecord().loadFileAsString();
+        if (run.written != nullptr)
+            EXPECT_TRUE (record.contains ("boot drive: " + (instrument.machineFolder() / run.written).getFullPathName())) << record;
+    }
+
+    using Board = InstrumentScript::OtherBoard;
+
+    void serialPortOn (InstrumentScript& s, const char* usbPort)
+    {
+        s.way = InstrumentScript::Way::serialPort;
+        s.usbPortPath = usbPort;
+        s.bootDriveUsbPortPath = usbPort;
+    }
+
+    // clang-format off
+    INSTANTIATE_TEST_SUITE_P (Drives, WithOtherBoards, testing::Values (
+        BoardsRun { "normal mode, another board's drive there before the request: the new drive",
+                    [] (InstrumentScript& s) { s.otherBoards = { Board { "D", {} } }; },
+                    "E", "COMPLETED" },
+        BoardsRun { "normal mode, another board's drive after the instrument's letter: the new drive",
+                    [] (InstrumentScript& s) { s.otherBoards = { Board { "F", {} } }; },
+                    "E", "COMPLETED" },
+        BoardsRun { "normal mode, only another board's drive, request ignored: nothing written",
+                    [] (InstrumentScript& s) { s.otherBoards = { Board { "D", {} } }; s.answersBootRequest = false; },
+                    nullptr, "ERROR (4)" },
+        BoardsRun { "in the bootloader, the only drive: written at once",
+                    [] (InstrumentScript& s) { s.inBootloaderAtStart = true; },
+                    "E", "COMPLETED" },
+        BoardsRun { "in the bootloader beside another board's drive: nothing written",
+                    [] (InstrumentScript& s) { s.inBootloaderAtStart = true; s.otherBoards = { Board { "D", {} } }; },
+                    nullptr, "ERROR (4)" },
+        BoardsRun { "listing cannot start, the only drive: written at once",
+                    [] (InstrumentScript& s) { s.inBootloaderAtStart = true; s.listingStarts = false; },
+                    "E", "COMPLETED" },
+        BoardsRun { "another board's drive shows with the instrument's: neither is written",
+                    [] (InstrumentScript& s) { s.otherBoards = { Board { "D", {}, true } }; },
+                    nullptr, "ERROR (4)" },
+        BoardsRun { "USB ports told: another board's drive with the instrument's, on its own port",
+                    [] (InstrumentScript& s) { serialPortOn (s, "1-2"); s.otherBoards = { Board { "D", "1-4", true } }; },
+                    "E", "COMPLETED" },
+        BoardsRun { "USB ports told: another board's drive there before, on another port",
+                    [] (InstrumentScript& s) { serialPortOn (s, "1-2"); s.otherBoards = { Board { "F", "1-4" } }; },
+                    "E", "COMPLETED" },
+        BoardsRun { "USB ports told: a new drive on another port than the instrument's",
+                    [] (InstrumentScript& s) { serialPortOn (s, "1-2"); s.bootDriveUsbPortPath = "1-3"; },
+                    nullptr, "ERROR (4)" },
+        BoardsRun { "USB port told for the instrument, none for a new drive: taken",
+                    [] (InstrumentScript& s) { serialPortOn (s, "1-2"); s.bootDriveUsbPortPath = {}; },
+                    "E", "COMPLETED" }),
+        rowNameFrom (&BoardsRun::what));
     // clang-format on
 
     // After "Update failed.", a later run that fails in any way leaves that text standing.

@@ -3,9 +3,9 @@
 #include "CommandOutput.h"
 #include "InstrumentInterface.h"
 
-BootDrive findBootDrive (const juce::Array<juce::File>& driveRoots, const InfoFileSeen& onInfoFile)
+juce::Array<juce::File> findBootDrives (const juce::Array<juce::File>& driveRoots, const InfoFileSeen& onInfoFile)
 {
-    BootDrive drive;
+    juce::Array<juce::File> drives;
 
     for (const auto& root : driveRoots)
     {
@@ -26,13 +26,10 @@ BootDrive findBootDrive (const juce::Array<juce::File>& driveRoots, const InfoFi
             onInfoFile (root, text);
 
         if (text.containsIgnoreCase (instrument::firstMark) || text.containsIgnoreCase (instrument::secondMark))
-        {
-            drive.root = root;
-            break;
-        }
+            drives.add (root);
     }
 
-    return drive;
+    return drives;
 }
 
 bool isExistingDirectory (const juce::File& path)

@@ -15,9 +15,16 @@ struct PortLookup
     Outcome outcome;
     juce::String port;
 
-    static PortLookup found (const juce::String& name) { return { Outcome::found, name }; }
-    static PortLookup notListed() { return { Outcome::notListed, {} }; }
-    static PortLookup couldNotLook() { return { Outcome::couldNotLook, {} }; }
+    // Where the system saw the instrument's USB device: its USB port path, on which its boot ROM
+    // shows up again; empty where the system cannot tell.
+    juce::String usbPortPath;
+
+    static PortLookup found (const juce::String& name, const juce::String& usbPortPath = {})
+    {
+        return { Outcome::found, name, usbPortPath };
+    }
+    static PortLookup notListed() { return { Outcome::notListed, {}, {} }; }
+    static PortLookup couldNotLook() { return { Outcome::couldNotLook, {}, {} }; }
 };
 
 // One way of asking the instrument to restart into its UF2 bootloader: each system reaches the

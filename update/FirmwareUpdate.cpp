@@ -1,6 +1,7 @@
 #include "FirmwareUpdate.h"
 
 #include "BootDriveLookup.h"
+#include "InstrumentDrive.h"
 #include "InstrumentInterface.h"
 
 namespace
@@ -53,31 +54,59 @@ UpdateOutcome FirmwareUpdate::run()
 
 UpdateOutcome FirmwareUpdate::runSteps()
 {
-    auto bootDrive = lookForBootDrive();
+    auto& request = environment.getBootModeRequest();
+    const auto atStart = lookForBootDrives ({});
+    std::optional<PortLookup> lookup;
+    std::optional<DriveRoot> target;
 
-    if (! isExistingDirectory (bootDrive.root))
+    // A boot drive already there is written at once only when it can be nothing but the
+    // instrument's: the instrument is not in normal mode, and no other board is in its bootloader.
+    if (! atStart.isEmpty())
     {
-        if (auto refused = requestBootMode())
+        lookup = request.findPort (*this);
+
+        if (lookup->outcome != PortLookup::Outcome::found)
+        {
+            const auto choice = chooseDriveAtStart (atStart);
+            note (choice.reason);
+
+            if (! choice.drive.has_value())
+                return failure ("ERROR (4)", checkConnectionsMessage);
+
+            target = choice.drive;
+        }
+    }
+
+    if (! target.has_value())
+    {
+        if (! lookup.has_value())
+            lookup = request.findPort (*this);
+
+        if (auto refused = requestBootMode (*lookup))
             return *refused;
 
         if (onWaitingForDrive != nullptr)
             onWaitingForDrive();
 
         const auto driveShowed = lookUntil ([&] {
-            bootDrive = lookForBootDrive();
-            return isExistingDirectory (bootDrive.root);
+            const auto choice = chooseDriveAfterRequest (lookForBootDrives (lookup->usbPortPath), atStart, lookup->usbPortPath);
+            note (choice.reason);
+            target = choice.drive;
+            return target.has_value();
         });
 
         if (! driveShowed.has_value())
             return failure ("ERROR (4)", checkConnectionsMessage);
     }
 
-    if (! writeImage (bootDrive.root))
+    const auto driveRoot = target->root;
+
+    if (! writeImage (driveRoot))
         return failure ("ERROR (5)", checkConnectionsMessage);
 
     // The instrument restarts once it has taken the image, and its drive goes away.
     const auto looksBeforeGone = lookUntil ([&] {
-        const bool gone = ! environment.driveExists (bootDrive.root);
+        const bool gone = ! environment.driveExists (driveRoot);
         note ("the boot drive " + juce::String (gone ? "has gone" : "is still there"));
         return gone;
     });
@@ -93,11 +122,8 @@ UpdateOutcome FirmwareUpdate::runSteps()
              "Update completed.", false, true };
 }
 
-std::optional<UpdateOutcome> FirmwareUpdate::requestBootMode()
+std::optional<UpdateOutcome> FirmwareUpdate::requestBootMode (const PortLookup& lookup)
 {
-    auto& request = environment.getBootModeRequest();
-    const auto lookup = request.findPort (*this);
-
     if (lookup.outcome == PortLookup::Outcome::notListed)
     {
         note ("port: the instrument is not listed");
@@ -106,7 +132,7 @@ std::optional<UpdateOutcome> FirmwareUpdate::requestBootMode()
 
     if (lookup.outcome == PortLookup::Outcome::found)
     {
-        note ("port: " + lookup.port);
+        note ("port: " + lookup.port + (lookup.usbPortPath.isEmpty() ? juce::String() : " on USB port " + lookup.usbPortPath));
         environment.pause (instrument::pauseAfterBootStepMs);
     }
     else
@@ -114,24 +140,35 @@ std::optional<UpdateOutcome> FirmwareUpdate::requestBootMode()
         note ("port: could not be looked for; the bootloader is asked for without one");
     }
 
-    if (! request.askForBootloader (lookup.port, *this))
+    if (! environment.getBootModeRequest().askForBootloader (lookup.port, *this))
         return failure ("ERROR (2)", noBootModeMessage);
 
     environment.pause (instrument::pauseAfterBootStepMs);
     return std::nullopt;
 }
 
-BootDrive FirmwareUpdate::lookForBootDrive()
+// Every drive that holds the RP2040 bootloader's information file, each noted with what the file
+// says.
+juce::Array<DriveRoot> FirmwareUpdate::lookForBootDrives (const juce::String& bootRomUsbPortPath)
 {
-    const auto roots = environment.getDriveRoots();
-    note ("drive roots: " + namesOf (roots));
+    const auto roots = environment.getDriveRoots (bootRomUsbPortPath, *this);
 
-    const auto drive = findBootDrive (roots, [this] (const juce::File& root, const juce::String& text) {
+    juce::Array<juce::File> files;
+    for (const auto& root : roots)
+        files.add (root.root);
+
+    note ("drive roots: " + namesOf (files));
+
+    const auto found = findBootDrives (files, [this] (const juce::File& root, const juce::String& text) {
         note (root.getFullPathName() + " holds " + instrument::infoFileName + ":\n" + text);
     });
 
-    note (isExistingDirectory (drive.root) ? "boot drive: " + drive.root.getFullPathName() : "no boot drive");
-    return drive;
+    juce::Array<DriveRoot> bootDrives;
+    for (const auto& root : roots)
+        if (found.contains (root.root) && isExistingDirectory (root.root))
+            bootDrives.add (root);
+
+    return bootDrives;
 }
 
 bool FirmwareUpdate::writeImage (const juce::File& driveRoot)

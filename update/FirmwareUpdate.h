@@ -39,8 +39,8 @@ private:
     RunRecord record;
 
     UpdateOutcome runSteps();
-    std::optional<UpdateOutcome> requestBootMode();
-    BootDrive lookForBootDrive();
+    std::optional<UpdateOutcome> requestBootMode (const PortLookup& lookup);
+    juce::Array<DriveRoot> lookForBootDrives (const juce::String& bootRomUsbPortPath);
     bool writeImage (const juce::File& driveRoot);
     std::optional<int> lookUntil (const std::function<bool()>& isDone);
     void keepRecordOf (const UpdateOutcome& outcome);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BootModeRequest.h"
+#include "DriveRoot.h"
 
 #include <juce_core/juce_core.h>
 
@@ -20,8 +21,10 @@ class UpdateEnvironment
 public:
     virtual ~UpdateEnvironment() = default;
 
-    // The roots to scan for the boot drive, ascending by name ignoring case.
-    virtual juce::Array<juce::File> getDriveRoots() = 0;
+    // The roots to scan for the boot drive, ascending by name ignoring case. Where the system
+    // leaves a new drive unmounted, the RP2040 boot ROM's drive is mounted first: the one at the
+    // given USB port path, or any when that is empty. What the system answered goes into the log.
+    virtual juce::Array<DriveRoot> getDriveRoots (const juce::String& bootRomUsbPortPath, StepLog& log) = 0;
 
     // Whether a drive root found earlier is still there; polled while the instrument takes the image.
     virtual bool driveExists (const juce::File& root) = 0;

@@ -45,12 +45,12 @@ struct SystemEnvironment::Native
 SystemEnvironment::SystemEnvironment() : native (std::make_unique<Native>()) {}
 SystemEnvironment::~SystemEnvironment() = default;
 
-juce::Array<juce::File> SystemEnvironment::getDriveRoots()
+juce::Array<DriveRoot> SystemEnvironment::getDriveRoots (const juce::String&, StepLog&)
 {
-    juce::Array<juce::File> roots;
+    juce::Array<DriveRoot> roots;
 
     for (const auto& mountPoint : findRemovableDriveMountPoints (readMountTable()))
-        roots.add (juce::File (mountPoint));
+        roots.add ({ juce::File (mountPoint), {} });
 
     return roots;
 }

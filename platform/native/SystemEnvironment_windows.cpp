@@ -17,16 +17,19 @@ struct SystemEnvironment::Native
 SystemEnvironment::SystemEnvironment() : native (std::make_unique<Native>()) {}
 SystemEnvironment::~SystemEnvironment() = default;
 
-juce::Array<juce::File> SystemEnvironment::getDriveRoots()
+// Windows tells no USB port of a drive letter, and mounts every new drive by itself.
+juce::Array<DriveRoot> SystemEnvironment::getDriveRoots (const juce::String&, StepLog&)
 {
-    juce::Array<juce::File> roots;
-    juce::File::findFileSystemRoots (roots);
+    juce::Array<juce::File> letters;
+    juce::File::findFileSystemRoots (letters);
+
+    juce::Array<DriveRoot> roots;
 
     // A mapped drive whose server has gone can block a query for tens of seconds, and the
     // instrument's drive is always a local USB drive.
-    roots.removeIf ([] (const juce::File& root) {
-        return GetDriveTypeW ((root.getFullPathName() + "\\").toWideCharPointer()) == DRIVE_REMOTE;
-    });
+    for (const auto& letter : letters)
+        if (GetDriveTypeW ((letter.getFullPathName() + "\\").toWideCharPointer()) != DRIVE_REMOTE)
+            roots.add ({ letter, {} });
 
     return roots;
 }

@@ -27,24 +27,55 @@ void ScriptedInstrument::rescript (InstrumentScript nextScript)
     lookupsSinceRequest = 0;
     looksSinceWrite = 0;
 
+    showOtherBoards (false);
+
     if (script.inBootloaderAtStart)
         mountBootDrive();
 }
 
-juce::String ScriptedInstrument::listingWithPort (const juce::String& port)
+void ScriptedInstrument::showOtherBoards (bool withTheInstruments)
+{
+    for (const auto& board : script.otherBoards)
+    {
+        if (board.showsWithTheInstruments != withTheInstruments)
+            continue;
+
+        const auto root = machine / board.letter;
+        root.createDirectory();
+        root.getChildFile ("INFO_UF2.TXT").replaceWithText ("UF2 Bootloader v3.0\r\nModel: Raspberry Pi RP2\r\nBoard-ID: RPI-RP2\r\n");
+    }
+}
+
+juce::StringArray ScriptedInstrument::filesOnOtherBoards() const
+{
+    juce::StringArray files;
+
+    for (const auto& board : script.otherBoards)
+        for (const auto& file : (machine / board.letter).findChildFiles (juce::File::findFilesAndDirectories, false))
+            files.add (board.letter + "/" + file.getFileName());
+
+    return files;
+}
+
+juce::String ScriptedInstrument::listingWithoutInstrument()
 {
     return "Microsoft PnP Utility\r\n\r\n"
            "Instance ID:                USB\\VID_0403&PID_6001\\A50285BI\r\n"
            "Device Description:         USB Serial Port (COM3)\r\n"
-           "Status:                     Started\r\n\r\n"
-           "Instance ID:                USB\\VID_16D0&PID_13A1&MI_00\\6&1A2B3C4D&0&0000\r\n"
-           "Device Description:         USB Serial Device ("
+           "Status:                     Started\r\n\r\n";
+}
+
+juce::String ScriptedInstrument::listingWithPort (const juce::String& port)
+{
+    return listingWithoutInstrument() + "Instance ID:                USB\\VID_16D0&PID_13A1&MI_00\\6&1A2B3C4D&0&0000\r\n"
+                                        "Device Description:         USB Serial Device ("
            + port + ")\r\n"
                     "Status:                     Started\r\n\r\n";
 }
 
 void ScriptedInstrument::mountBootDrive()
 {
+    inBootloader = true;
     bootDrive.createDirectory();
     bootDrive.getChildFile ("INFO_UF2.TXT").replaceWithText ("UF2 Bootloader v3.0\r\nModel: Raspberry Pi RP2\r\nBoard-ID: RPI-RP2\r\n");
 
@@ -59,6 +90,7 @@ void ScriptedInstrument::takeImageAndRestart()
 {
     bootDrive.getChildFile ("VorlanRX47.uf2").moveFileTo (takenImage);
     bootDrive.deleteRecursively();
+    inBootloader = false;
 }
 
 juce::MemoryBlock ScriptedInstrument::bytesWrittenToDrive() const
@@ -69,14 +101,26 @@ juce::MemoryBlock ScriptedInstrument::bytesWrittenToDrive() const
     return bytes;
 }
 
-juce::Array<juce::File> ScriptedInstrument::getDriveRoots()
+juce::Array<DriveRoot> ScriptedInstrument::getDriveRoots (const juce::String&, StepLog&)
 {
     calls.add ("lookup");
 
     if (bootRequested && ++lookupsSinceRequest == script.driveShowsAtLookup)
+    {
         mountBootDrive();
+        showOtherBoards (true);
+    }
 
-    return { otherDrive, bootDrive };
+    juce::Array<DriveRoot> roots { { otherDrive, {} }, { bootDrive, script.bootDriveUsbPortPath } };
+
+    for (const auto& board : script.otherBoards)
+        roots.add ({ machine / board.letter, board.usbPortPath });
+
+    std::sort (roots.begin(), roots.end(), [] (const DriveRoot& a, const DriveRoot& b) {
+        return a.root.getFileName().compareIgnoreCase (b.root.getFileName()) < 0;
+    });
+
+    return roots;
 }
 
 bool ScriptedInstrument::driveExists (const juce::File& root)
@@ -176,6 +220,11 @@ std::optional<juce::String> ScriptedInstrument::readAllOutput (juce::ChildProces
     }
 
     elapsedMs += runsMs;
+
+    // In its bootloader the instrument is no serial device: the listing shows the rest.
+    if (isListing && inBootloader)
+        return listingWithoutInstrument();
+
     return isListing ? script.listing : script.modeOutput;
 }
 
@@ -190,10 +239,10 @@ PortLookup ScriptedInstrument::findPort (StepLog& log)
     calls.add ("find port");
     log.note ("scripted port: " + (script.serialPort.isEmpty() ? juce::String ("none") : script.serialPort));
 
-    if (script.serialPort.isEmpty())
+    if (script.serialPort.isEmpty() || inBootloader)
         return PortLookup::notListed();
 
-    return PortLookup::found (script.serialPort);
+    return PortLookup::found (script.serialPort, script.usbPortPath);
 }
 
 bool ScriptedInstrument::askForBootloader (const juce::String& port, StepLog& log)

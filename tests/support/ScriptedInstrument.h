@@ -32,6 +32,7 @@ struct InstrumentScript
 
     // Other systems: the serial port found and opened directly; empty when none is found.
     juce::String serialPort = "/dev/ttyACM0";
+    juce::String usbPortPath; // where the system saw the instrument's USB device, if it tells
     bool portOpens = true;
     juce::String portError = "cannot open /dev/ttyACM0: Device or resource busy"; // what the system says when it does not
 
@@ -41,7 +42,17 @@ struct InstrumentScript
     int driveShowsAtLookup = 1; // counted from the boot request; 0: never
     int driveGoneAtLook = 2;    // counted from the write; 0: never
     juce::String fileAlreadyOnDrive;
-    bool targetIsAFolder = false; // the drive refuses the write
+    bool targetIsAFolder = false;      // the drive refuses the write
+    juce::String bootDriveUsbPortPath; // the USB port the system tells for the instrument's boot drive
+
+    // Other RP2040 boards in their bootloader, each showing the same kind of boot drive.
+    struct OtherBoard
+    {
+        juce::String letter;
+        juce::String usbPortPath;             // as the system tells it; empty where it cannot
+        bool showsWithTheInstruments = false; // appears with the instrument's drive instead of before START
+    };
+    std::vector<OtherBoard> otherBoards;
 
     bool hasImage = true;
 
@@ -79,11 +90,13 @@ public:
     juce::int64 elapsedMs = 0;
 
     juce::MemoryBlock bytesWrittenToDrive() const;
+    juce::StringArray filesOnOtherBoards() const; // each as "<letter>/<name>"
     juce::File supportRecord() const;
     juce::File machineFolder() const { return machine.get(); }
     static juce::String listingWithPort (const juce::String& port);
+    static juce::String listingWithoutInstrument();
 
-    juce::Array<juce::File> getDriveRoots() override;
+    juce::Array<DriveRoot> getDriveRoots (const juce::String& bootRomUsbPortPath, StepLog& log) override;
     bool driveExists (const juce::File& root) override;
     void pause (int milliseconds) override;
     FirmwareImage getFirmwareImage() override;
@@ -112,9 +125,11 @@ private:
     juce::ChildProcess* lastProcess = nullptr;
     juce::String lastCommand;
     bool bootRequested = false;
+    bool inBootloader = false; // its boot drive shows, and its normal mode's port is gone
     int lookupsSinceRequest = 0;
     int looksSinceWrite = 0;
 
     void mountBootDrive();
+    void showOtherBoards (bool withTheInstruments);
     void takeImageAndRestart();
 };

@@ -5,21 +5,29 @@
 #include "platform/SystemEnvironment.h"
 #include "update/BootDriveLookup.h"
 
+#include "support/CollectedNotes.h"
+
 #include <cstdio>
 
 int main()
 {
     SystemEnvironment environment;
+    CollectedNotes notes;
 
-    juce::StringArray roots;
-    for (const auto& root : environment.getDriveRoots())
-        roots.add (root.getFullPathName());
+    juce::Array<juce::File> roots;
+    for (const auto& root : environment.getDriveRoots ({}, notes))
+        roots.add (root.root);
 
-    const auto drive = findBootDrive (environment.getDriveRoots());
+    const auto drives = findBootDrives (roots);
+    const auto drive = drives.isEmpty() ? juce::File() : drives.getFirst();
 
-    std::printf ("roots: %s\n", roots.joinIntoString (" ").toRawUTF8());
-    std::printf ("boot drive: %s\n", drive.root.getFullPathName().toRawUTF8());
-    std::printf ("directory: %s\n", isExistingDirectory (drive.root) ? "yes" : "no");
-    std::printf ("exists: %s\n", environment.driveExists (drive.root) ? "yes" : "no");
+    juce::StringArray names;
+    for (const auto& root : roots)
+        names.add (root.getFullPathName());
+
+    std::printf ("roots: %s\n", names.joinIntoString (" ").toRawUTF8());
+    std::printf ("boot drive: %s\n", drive.getFullPathName().toRawUTF8());
+    std::printf ("directory: %s\n", isExistingDirectory (drive) ? "yes" : "no");
+    std::printf ("exists: %s\n", environment.driveExists (drive) ? "yes" : "no");
     return 0;
 }

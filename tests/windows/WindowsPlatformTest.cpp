@@ -6,6 +6,7 @@
 #include "platform/SystemEnvironment.h"
 #include "platform/native/WindowsHeaders.h"
 
+#include "support/CollectedNotes.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -86,9 +87,10 @@ namespace
         ASSERT_TRUE (network.isNotEmpty() && removable.isNotEmpty()) << "unit-tests.sh sets up the drives";
 
         SystemEnvironment environment;
+        CollectedNotes notes;
         juce::StringArray roots;
-        for (const auto& root : environment.getDriveRoots())
-            roots.add (root.getFullPathName());
+        for (const auto& root : environment.getDriveRoots ({}, notes))
+            roots.add (root.root.getFullPathName());
 
         EXPECT_FALSE (roots.contains (network)) << roots.joinIntoString (" ");
         EXPECT_TRUE (roots.contains (removable)) << roots.joinIntoString (" ");
