@@ -6,25 +6,31 @@ namespace
     // removable drives. Elsewhere are the system's own and pseudo file systems.
     const char* const removableDrivePlaces[] = { "/media", "/run/media", "/mnt" };
 
-    // A query of a file system whose server has gone can block for minutes; the boot drive is
-    // always a local USB drive.
-    const char* const networkFileSystems[] = { "nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs", "ceph",
-                                               "glusterfs", "9p", "drvfs", "davfs", "fuse.sshfs", "fuse.rclone",
-                                               "fuse.s3fs", "fuse.davfs2", "fuse.gvfsd-fuse" };
+    // A look into a file system whose server sleeps or has gone can block for minutes, and an
+    // automount point mounts its share at the first look; the boot drive is always a local USB
+    // drive.
+    const char* const remoteFileSystems[] = { "autofs", "nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs", "ceph",
+                                              "glusterfs", "9p", "drvfs", "davfs", "fuse.sshfs", "fuse.rclone",
+                                              "fuse.s3fs", "fuse.davfs2", "fuse.gvfsd-fuse" };
+
+    bool isAtOrBelow (const juce::String& path, const juce::String& place)
+    {
+        return path == place || path.startsWith (place.trimCharactersAtEnd ("/") + "/");
+    }
 
     bool isRemovableDrivePlace (const juce::String& path)
     {
         for (auto* place : removableDrivePlaces)
-            if (path == place || path.startsWith (juce::String (place) + "/"))
+            if (isAtOrBelow (path, place))
                 return true;
 
         return false;
     }
 
-    bool isNetworkFileSystem (const juce::String& type)
+    bool isRemoteFileSystem (const juce::String& type)
     {
-        for (auto* network : networkFileSystems)
-            if (type == network)
+        for (auto* remote : remoteFileSystems)
+            if (type == remote)
                 return true;
 
         return false;
@@ -53,43 +59,98 @@ namespace
         return decoded;
     }
 
-    // Calls back with each line's decoded mount point and file system type.
-    template <typename Callback>
-    void forEachMount (const juce::String& mountTable, Callback&& callback)
+    // "MAJ:MIN", each a decimal number of a few digits.
+    bool readDeviceNumber (const juce::String& field, int& major, int& minor)
     {
-        juce::StringArray lines;
-        lines.addLines (mountTable);
+        const auto majorText = field.upToFirstOccurrenceOf (":", false, false);
+        const auto minorText = field.fromFirstOccurrenceOf (":", false, false);
+        const auto isNumber = [] (const juce::String& text) {
+            return text.isNotEmpty() && text.length() <= 9 && text.containsOnly ("0123456789");
+        };
 
-        for (const auto& line : lines)
-        {
-            const auto fields = juce::StringArray::fromTokens (line, " \t", {});
+        if (! field.containsChar (':') || ! isNumber (majorText) || ! isNumber (minorText))
+            return false;
 
-            if (fields.size() >= 3)
-                callback (decodeMountPoint (fields[1]), fields[2]);
-        }
+        major = majorText.getIntValue();
+        minor = minorText.getIntValue();
+        return true;
+    }
+
+    // A line: ID, parent ID, MAJ:MIN, root, mount point, options, optional fields, "-", type,
+    // source, the file system's options.
+    std::optional<Mount> readLine (const juce::String& line)
+    {
+        const auto fields = juce::StringArray::fromTokens (line, " ", {});
+        const int separator = fields.indexOf ("-", false, 6);
+
+        Mount mount;
+
+        if (fields.size() < 6 || separator < 0 || separator + 1 >= fields.size() || fields[separator + 1].isEmpty()
+            || ! readDeviceNumber (fields[2], mount.major, mount.minor) || ! fields[4].startsWithChar ('/'))
+            return std::nullopt;
+
+        mount.mountPoint = decodeMountPoint (fields[4]);
+        mount.type = fields[separator + 1];
+        return mount;
     }
 }
 
-juce::StringArray findRemovableDriveMountPoints (const juce::String& mountTable)
+juce::Array<Mount> readMountTable (const juce::String& mountInfo)
 {
-    juce::StringArray mountPoints;
+    juce::Array<Mount> mounts;
+    juce::StringArray lines;
+    lines.addLines (mountInfo);
 
-    forEachMount (mountTable, [&] (const juce::String& mountPoint, const juce::String& type) {
-        if (! isNetworkFileSystem (type) && isRemovableDrivePlace (mountPoint))
-            mountPoints.addIfNotAlreadyThere (mountPoint);
-    });
+    for (const auto& line : lines)
+        if (const auto mount = readLine (line))
+            mounts.add (*mount);
 
-    mountPoints.sort (true);
-    return mountPoints;
+    return mounts;
 }
 
-bool listsMountPoint (const juce::String& mountTable, const juce::String& path)
+juce::Array<Mount> findRemovableDriveMounts (const juce::String& mountInfo)
 {
-    bool found = false;
+    const auto mounts = readMountTable (mountInfo);
 
-    forEachMount (mountTable, [&] (const juce::String& mountPoint, const juce::String&) {
-        found = found || mountPoint == path;
+    juce::StringArray remotePoints;
+    for (const auto& mount : mounts)
+        if (isRemoteFileSystem (mount.type))
+            remotePoints.addIfNotAlreadyThere (mount.mountPoint);
+
+    // A network root file system lies below everything: only its own root is passed over.
+    const auto isAtOrBelowRemote = [&] (const juce::String& path) {
+        for (const auto& remote : remotePoints)
+            if (remote == "/" ? path == remote : isAtOrBelow (path, remote))
+                return true;
+
+        return false;
+    };
+
+    juce::Array<Mount> drives;
+
+    for (const auto& mount : mounts)
+    {
+        if (! isRemovableDrivePlace (mount.mountPoint) || isAtOrBelowRemote (mount.mountPoint))
+            continue;
+
+        // A later mount at the same point lies over the earlier one, which can no longer be reached.
+        drives.removeIf ([&] (const Mount& earlier) { return earlier.mountPoint == mount.mountPoint; });
+        drives.add (mount);
+    }
+
+    std::sort (drives.begin(), drives.end(), [] (const Mount& a, const Mount& b) {
+        return a.mountPoint.compareIgnoreCase (b.mountPoint) < 0;
     });
+    return drives;
+}
+
+std::optional<Mount> findMountAt (const juce::String& mountInfo, const juce::String& path)
+{
+    std::optional<Mount> found;
+
+    for (const auto& mount : readMountTable (mountInfo))
+        if (mount.mountPoint == path)
+            found = mount;
 
     return found;
 }

@@ -2,13 +2,30 @@
 
 #include <juce_core/juce_core.h>
 
-// Readers of a Linux mounts table in the form of /proc/self/mounts, given as its text.
+#include <optional>
 
-// Its mount points where a removable drive can be: at or below /media, /run/media or /mnt, and
-// not of a network file system. Ascending ignoring case: on Linux these are the roots that may
-// hold the instrument's boot drive.
-juce::StringArray findRemovableDriveMountPoints (const juce::String& mountTable);
+// Readers of a Linux mount table in the form of /proc/self/mountinfo, given as its text.
 
-// Whether it lists the path as a mount point. On Linux a drive is gone once its root is no
-// longer mounted: a folder mounted by hand stays after unmounting.
-bool listsMountPoint (const juce::String& mountTable, const juce::String& path);
+// One of its lines: where a file system is mounted, its type, and the number of the device that
+// holds it.
+struct Mount
+{
+    juce::String mountPoint, type;
+    int major = 0, minor = 0; // major 0: a file system on no block device (a tmpfs, a share)
+
+    bool isOnBlockDevice() const { return major != 0; }
+};
+
+// Every whole line's mount, in the table's order, its mount point decoded.
+juce::Array<Mount> readMountTable (const juce::String& mountInfo);
+
+// The mounts where a removable drive can be: at or below /media, /run/media or /mnt; of a mount
+// point mounted more than once, the one on top. Never one at or below a mount point that any
+// line lists as an automount or a network file system: a look there wakes or waits on the share.
+// Ascending by mount point ignoring case: on Linux these are the roots that may hold the
+// instrument's boot drive.
+juce::Array<Mount> findRemovableDriveMounts (const juce::String& mountInfo);
+
+// The mount on top at the path, when the table lists the path as a mount point. On Linux a drive
+// mounted by hand keeps its folder after unmounting, and its mount outlives its device.
+std::optional<Mount> findMountAt (const juce::String& mountInfo, const juce::String& path);

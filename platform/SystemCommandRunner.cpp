@@ -8,6 +8,11 @@ bool SystemCommandRunner::start (juce::ChildProcess& process, const juce::String
     return process.start (systemCommandLine (commandLine), juce::ChildProcess::wantStdOut);
 }
 
+bool SystemCommandRunner::startWithErrors (juce::ChildProcess& process, const juce::String& commandLine)
+{
+    return process.start (systemCommandLine (commandLine), juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+}
+
 // Not ChildProcess::readAllProcessOutput: on Windows it can lose the end of the output.
 // It stops when it finds the pipe empty and then the child gone, and a child that writes
 // its last output and ends between those two looks has its output dropped; pnputil, which

@@ -7,6 +7,7 @@ class SystemCommandRunner final : public CommandRunner
 {
 public:
     bool start (juce::ChildProcess& process, const juce::String& commandLine) override;
+    bool startWithErrors (juce::ChildProcess& process, const juce::String& commandLine) override;
     std::optional<juce::String> readAllOutput (juce::ChildProcess& process, int timeLimitMs) override;
     int getExitCode (juce::ChildProcess& process) override;
 

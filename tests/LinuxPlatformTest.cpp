@@ -1,5 +1,10 @@
+#include "platform/OsRelease.h"
+#include "platform/native/BootDriveMounter_linux.h"
+#include "platform/native/BootRomVolume_linux.h"
 #include "platform/native/SerialPort_linux.h"
 
+#include "support/CollectedNotes.h"
+#include "support/RowName.h"
 #include "support/TemporaryFolder.h"
 
 #include <fcntl.h>
@@ -30,6 +35,55 @@ namespace
             interface.createSymbolicLink (interface.getChildFile ("tty/" + tty + "/device"), true);
         }
 
+        // A USB disk as the kernel shows it: the disk below the USB device's mass storage
+        // interface, each partition a folder of the disk's, and each reachable through
+        // class/block/<name> and dev/block/MAJ:MIN. Gives the USB device's folder.
+        juce::File addUsbDisk (const juce::String& usbDevice, const juce::String& vendor, const juce::String& product,
+                               const juce::String& disk, int major, int firstMinor, int partitions)
+        {
+            const auto device = sys / ("devices/pci0000:00/usb1/" + usbDevice);
+            device.createDirectory();
+            device.getChildFile ("idVendor").replaceWithText (vendor + "\n");
+            device.getChildFile ("idProduct").replaceWithText (product + "\n");
+            const auto diskFolder = device.getChildFile (usbDevice + ":1.0/host6/target6:0:0/6:0:0:0/block/" + disk);
+
+            addBlockDevice (diskFolder, disk, major, firstMinor);
+            for (int n = 1; n <= partitions; ++n)
+            {
+                const auto partition = diskFolder.getChildFile (disk + juce::String (n));
+                addBlockDevice (partition, partition.getFileName(), major, firstMinor + n);
+                partition.getChildFile ("partition").replaceWithText (juce::String (n) + "\n");
+            }
+
+            return device;
+        }
+
+        void addBlockDevice (const juce::File& folder, const juce::String& name, int major, int minor)
+        {
+            const auto number = juce::String (major) + ":" + juce::String (minor);
+            folder.createDirectory();
+            folder.getChildFile ("dev").replaceWithText (number + "\n");
+            (sys / "class/block").createDirectory();
+            (sys / "dev/block").createDirectory();
+            folder.createSymbolicLink (sys / ("class/block/" + name), true);
+            folder.createSymbolicLink (sys / ("dev/block/" + number), true);
+        }
+
+        // The device has gone: the kernel removes its entries, whoever still has it mounted.
+        void removeBlockDevice (const juce::String& name, int major, int minor)
+        {
+            (sys / ("class/block/" + name)).deleteFile();
+            (sys / ("dev/block/" + juce::String (major) + ":" + juce::String (minor))).deleteFile();
+        }
+
+        juce::StringArray volumesAt (const juce::String& usbPortPath)
+        {
+            juce::StringArray found;
+            for (const auto& volume : findBootRomVolumes (sys.get(), usbPortPath))
+                found.add (volume.name + " " + juce::String (volume.major) + ":" + juce::String (volume.minor) + " " + volume.usbPortPath);
+            return found;
+        }
+
         void addVirtualTty (const juce::String& tty)
         {
             const auto virtualTty = sys / ("devices/virtual/tty/" + tty);
@@ -46,7 +100,9 @@ namespace
         addUsbTty ("ttyUSB0", "1-2", "0403", "6001");
         addUsbTty ("ttyACM1", "1-3", "16d0", "13A1");
 
-        EXPECT_EQ (findInstrumentTty (sys.get()), "/dev/ttyACM1");
+        const auto tty = findInstrumentTty (sys.get());
+        EXPECT_EQ (tty.devicePath, "/dev/ttyACM1");
+        EXPECT_EQ (tty.usbPortPath, "1-3");
     }
 
     TEST_F (SysfsTree, GivesNothingWithoutTheInstrument)
@@ -54,9 +110,183 @@ namespace
         addVirtualTty ("ttyS0");
         addUsbTty ("ttyACM0", "1-1", "16d0", "0001"); // the maker's other product
 
-        EXPECT_EQ (findInstrumentTty (sys.get()), "");
-        EXPECT_EQ (findInstrumentTty (sys / "missing"), "");
+        EXPECT_EQ (findInstrumentTty (sys.get()).devicePath, "");
+        EXPECT_EQ (findInstrumentTty (sys / "missing").devicePath, "");
     }
+
+    // Every RP2040 board's boot ROM shows the same disk; the port tells whose it is.
+    TEST_F (SysfsTree, FindsTheBootRomsVolumesByUsbPort)
+    {
+        addUsbDisk ("1-2", "2e8a", "0003", "sdb", 8, 16, 1);
+        addUsbDisk ("1-4", "2e8a", "0003", "sdc", 8, 32, 1);
+        addUsbDisk ("1-5", "0781", "5581", "sdd", 8, 48, 2); // a USB stick
+        addUsbDisk ("1-6", "2e8a", "0003", "sde", 8, 64, 0); // a disk without partitions
+
+        EXPECT_EQ (volumesAt ("1-2"), juce::StringArray ({ "sdb1 8:17 1-2" }));
+        EXPECT_EQ (volumesAt ("1-4"), juce::StringArray ({ "sdc1 8:33 1-4" }));
+        EXPECT_EQ (volumesAt (""), juce::StringArray ({ "sdb1 8:17 1-2", "sdc1 8:33 1-4", "sde 8:64 1-6" }));
+        EXPECT_TRUE (volumesAt ("1-5").isEmpty());
+        EXPECT_TRUE (volumesAt ("1-9").isEmpty());
+    }
+
+    TEST_F (SysfsTree, TellsTheBootRomPortOfAMountsDevice)
+    {
+        addUsbDisk ("1-2", "2e8a", "0003", "sdb", 8, 16, 1);
+        addUsbDisk ("1-5", "0781", "5581", "sdd", 8, 48, 1);
+
+        EXPECT_EQ (findBootRomPortOf (sys.get(), 8, 17), std::optional<juce::String> ("1-2"));
+        EXPECT_FALSE (findBootRomPortOf (sys.get(), 8, 49).has_value()) << "a USB stick is no boot ROM";
+        EXPECT_FALSE (findBootRomPortOf (sys.get(), 8, 99).has_value()) << "no such device";
+        EXPECT_TRUE (blockDeviceExists (sys.get(), 8, 17));
+
+        removeBlockDevice ("sdb1", 8, 17);
+        EXPECT_FALSE (blockDeviceExists (sys.get(), 8, 17));
+        EXPECT_FALSE (findBootRomPortOf (sys.get(), 8, 17).has_value());
+    }
+
+    TEST_F (SysfsTree, PassesOverANameThatCannotBeADevicePath)
+    {
+        const auto device = addUsbDisk ("1-2", "2e8a", "0003", "sdb", 8, 16, 0);
+        addBlockDevice (device.getChildFile ("1-2:1.0/block/odd name"), "odd name", 8, 80);
+        addBlockDevice (device.getChildFile ("1-2:1.0/block/x;y"), "x;y", 8, 96);
+
+        EXPECT_EQ (volumesAt ("1-2"), juce::StringArray ({ "sdb 8:16 1-2" }));
+    }
+
+    // A command runner that answers as udisksctl would, and keeps what it was asked.
+    class ScriptedUdisks final : public CommandRunner
+    {
+    public:
+        juce::StringArray commands;
+        bool starts = true;
+        std::optional<juce::String> answer = juce::String ("Mounted /dev/sdb1 at /media/ann/RPI-RP2\n");
+        int exitCode = 0;
+
+        bool start (juce::ChildProcess&, const juce::String& commandLine) override
+        {
+            ADD_FAILURE() << "udisksctl's errors must be captured: " << commandLine;
+            return false;
+        }
+
+        bool startWithErrors (juce::ChildProcess&, const juce::String& commandLine) override
+        {
+            commands.add (commandLine);
+            return starts;
+        }
+
+        std::optional<juce::String> readAllOutput (juce::ChildProcess&, int timeLimitMs) override
+        {
+            EXPECT_EQ (timeLimitMs, BootDriveMounter::timeLimitMs);
+            return answer;
+        }
+
+        int getExitCode (juce::ChildProcess&) override { return exitCode; }
+    };
+
+    class Mounter : public testing::Test
+    {
+    protected:
+        TemporaryFolder bin;
+        ScriptedUdisks udisks;
+        CollectedNotes notes;
+        const BootRomVolume sdb1 { "sdb1", 8, 17, "1-2" };
+
+        juce::File udisksctl()
+        {
+            (bin / "udisksctl").replaceWithText ("#!/bin/sh\n");
+            return bin / "udisksctl";
+        }
+    };
+
+    TEST_F (Mounter, AsksOnceForAnUnmountedVolumeAndNotesTheAnswer)
+    {
+        BootDriveMounter mounter (udisks, udisksctl());
+
+        mounter.mountUnmounted ({ sdb1 }, {}, notes);
+        mounter.mountUnmounted ({ sdb1 }, {}, notes);
+
+        EXPECT_EQ (udisks.commands, juce::StringArray ({ udisksctl().getFullPathName() + " mount -b /dev/sdb1 --no-user-interaction" }));
+        EXPECT_TRUE (notes.text().contains ("--no-user-interaction: exit code 0")) << notes.text();
+        EXPECT_TRUE (notes.text().contains ("udisksctl said: \nMounted /dev/sdb1 at /media/ann/RPI-RP2")) << notes.text();
+    }
+
+    TEST_F (Mounter, LeavesAMountedVolumeAlone)
+    {
+        BootDriveMounter mounter (udisks, udisksctl());
+        Mount mounted;
+        mounted.mountPoint = "/media/ann/RPI-RP2";
+        mounted.major = 8;
+        mounted.minor = 17;
+
+        mounter.mountUnmounted ({ sdb1 }, { mounted }, notes);
+
+        EXPECT_TRUE (udisks.commands.isEmpty());
+    }
+
+    TEST_F (Mounter, AsksAgainForAVolumeThatCameBack)
+    {
+        BootDriveMounter mounter (udisks, udisksctl());
+
+        mounter.mountUnmounted ({ sdb1 }, {}, notes);
+        mounter.mountUnmounted ({}, {}, notes);
+        mounter.mountUnmounted ({ sdb1 }, {}, notes);
+
+        EXPECT_EQ (udisks.commands.size(), 2);
+    }
+
+    TEST_F (Mounter, NotesARefusalAndAHang)
+    {
+        BootDriveMounter mounter (udisks, udisksctl());
+        udisks.exitCode = 1;
+        udisks.answer = juce::String ("Error mounting /dev/sdb1: GDBus.Error:org.freedesktop.UDisks2.Error.NotAuthorizedCanObtain: "
+                                      "Not authorized to perform operation\n");
+        mounter.mountUnmounted ({ sdb1 }, {}, notes);
+
+        udisks.answer = std::nullopt;
+        mounter.mountUnmounted ({ { "sdc1", 8, 33, "1-2" } }, {}, notes);
+
+        EXPECT_TRUE (notes.text().contains ("exit code 1")) << notes.text();
+        EXPECT_TRUE (notes.text().contains ("Not authorized to perform operation")) << notes.text();
+        EXPECT_TRUE (notes.text().contains ("/dev/sdc1 --no-user-interaction: still running at the time limit")) << notes.text();
+    }
+
+    TEST_F (Mounter, WithoutUdisksctlNotesWhyNothingIsMounted)
+    {
+        BootDriveMounter mounter (udisks, bin / "missing-udisksctl");
+
+        mounter.mountUnmounted ({ sdb1 }, {}, notes);
+
+        EXPECT_TRUE (udisks.commands.isEmpty());
+        EXPECT_TRUE (notes.text().contains ("/dev/sdb1 on USB port 1-2 is not mounted, and there is no")) << notes.text();
+    }
+
+    struct OsReleaseCase
+    {
+        const char* what;
+        const char* text;
+        const char* prettyName;
+    };
+
+    class OsReleaseFile : public testing::TestWithParam<OsReleaseCase>
+    {};
+
+    TEST_P (OsReleaseFile, GivesThePrettyName)
+    {
+        EXPECT_EQ (readPrettyName (GetParam().text), GetParam().prettyName);
+    }
+
+    // clang-format off
+    INSTANTIATE_TEST_SUITE_P (Files, OsReleaseFile, testing::Values (
+        OsReleaseCase { "double quotes", "NAME=\"Ubuntu\"\nPRETTY_NAME=\"Ubuntu 24.04.1 LTS\"\nID=ubuntu\n", "Ubuntu 24.04.1 LTS" },
+        OsReleaseCase { "single quotes", "PRETTY_NAME='Fedora Linux 41 (KDE Plasma)'\n", "Fedora Linux 41 (KDE Plasma)" },
+        OsReleaseCase { "no quotes", "PRETTY_NAME=Arch\n", "Arch" },
+        OsReleaseCase { "escapes inside double quotes", "PRETTY_NAME=\"A \\\"B\\\" \\$C\"\n", "A \"B\" $C" },
+        OsReleaseCase { "no closing quote", "PRETTY_NAME=\"Debian", "Debian" },
+        OsReleaseCase { "a commented line", "#PRETTY_NAME=\"Old\"\nPRETTY_NAME=\"New\"\n", "New" },
+        OsReleaseCase { "none", "NAME=Linux\n", "" },
+        OsReleaseCase { "empty", "", "" }),
+        rowNameFrom (&OsReleaseCase::what));
+    // clang-format on
 
     TEST (SerialTouch, SetsThePortTo1200Baud8N1)
     {

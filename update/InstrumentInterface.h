@@ -16,6 +16,11 @@ namespace instrument
     // Opening the port at this speed makes the instrument restart into its UF2 bootloader.
     inline constexpr int bootRequestBaudRate = 1200;
 
+    // In its bootloader the instrument is the RP2040 boot ROM's USB device (as sysfs writes the
+    // IDs), on the USB port where its normal mode was. Every RP2040 board's boot ROM is the same.
+    inline constexpr const char* bootRomVendorId = "2e8a";
+    inline constexpr const char* bootRomProductId = "0003";
+
     // The bootloader's drive holds this file in its root, mentioning one of the two marks.
     inline constexpr const char* infoFileName = "INFO_UF2.TXT";
     inline constexpr const char* firstMark = "Raspberry Pi";

@@ -1,7 +1,7 @@
 #include "ProcessTree.h"
 
-// The Linux program runs no commands of its own: the command itself is ended, which is enough for
-// a command that does not start others.
+// The Linux program runs one command, udisksctl, which starts no others: ending the command itself
+// is enough.
 // Nothing beyond JUCE's process object is kept.
 struct ProcessTree::Native
 {

@@ -1,45 +1,15 @@
 #include "SerialPort_linux.h"
 
 #include "InstrumentInterface.h"
+#include "UsbDevice_linux.h"
 
-#include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
-namespace
-{
-    juce::File resolveLinks (const juce::File& file)
-    {
-        char resolved[PATH_MAX];
-
-        if (realpath (file.getFullPathName().toRawUTF8(), resolved) == nullptr)
-            return {};
-
-        return juce::File (juce::String::fromUTF8 (resolved));
-    }
-
-    // A tty's "device" link leads to its USB interface; the USB device that carries the vendor
-    // and product IDs is that folder or one of its parents.
-    bool isInstrument (const juce::File& ttyDevice, const juce::File& sysfsRoot)
-    {
-        for (auto folder = ttyDevice; folder.isAChildOf (sysfsRoot); folder = folder.getParentDirectory())
-        {
-            const auto vendor = folder.getChildFile ("idVendor");
-
-            if (vendor.existsAsFile())
-                return vendor.loadFileAsString().trim().equalsIgnoreCase (instrument::usbVendorId)
-                       && folder.getChildFile ("idProduct").loadFileAsString().trim().equalsIgnoreCase (instrument::usbProductId);
-        }
-
-        return false;
-    }
-}
-
-juce::String findInstrumentTty (const juce::File& sysfsRoot)
+InstrumentTty findInstrumentTty (const juce::File& sysfsRoot)
 {
     const auto root = resolveLinks (sysfsRoot);
     auto ttys = root.getChildFile ("class/tty").findChildFiles (juce::File::findDirectories | juce::File::findFiles, false);
@@ -49,10 +19,12 @@ juce::String findInstrumentTty (const juce::File& sysfsRoot)
 
     for (const auto& tty : ttys)
     {
+        // A tty's "device" link leads to its USB interface, below the USB device.
         const auto device = resolveLinks (tty.getChildFile ("device"));
+        const auto usb = device == juce::File() ? std::nullopt : findUsbDeviceOf (device, root);
 
-        if (device != juce::File() && isInstrument (device, root))
-            return "/dev/" + tty.getFileName();
+        if (usb.has_value() && usb->hasIds (instrument::usbVendorId, instrument::usbProductId))
+            return { "/dev/" + tty.getFileName(), usb->portPath };
     }
 
     return {};

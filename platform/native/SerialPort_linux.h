@@ -2,9 +2,15 @@
 
 #include <juce_core/juce_core.h>
 
-// The device path (such as /dev/ttyACM0) of the tty whose USB device is the instrument, found
-// below the given sysfs root; empty when the instrument is not connected.
-juce::String findInstrumentTty (const juce::File& sysfsRoot);
+// The tty whose USB device is the instrument: its device path (such as /dev/ttyACM0) and the USB
+// port path it is plugged into, found below the given sysfs root; both empty when the instrument
+// is not connected.
+struct InstrumentTty
+{
+    juce::String devicePath, usbPortPath;
+};
+
+InstrumentTty findInstrumentTty (const juce::File& sysfsRoot);
 
 // Opens the port at the instrument's boot request speed, 8 data bits, no parity, one stop bit
 // and closes it again, which makes the instrument restart into its bootloader. A failure when the

@@ -1,63 +1,70 @@
 #include "SystemEnvironment.h"
 
+#include "BootDriveMounter_linux.h"
+#include "BootRomVolume_linux.h"
+#include "CommandOutput.h"
 #include "MountTable.h"
-#include "InstrumentInterface.h"
-#include "SerialPort_linux.h"
+#include "OsRelease.h"
+#include "SerialPortRequest_linux.h"
 #include "SupportRecord.h"
+#include "SystemCommandRunner.h"
 
 #include <sys/utsname.h>
 
 namespace
 {
-    juce::String readMountTable()
+    const juce::File sysfs ("/sys");
+
+    juce::String mountInfoText()
     {
-        return juce::File ("/proc/self/mounts").loadFileAsString();
+        return juce::File ("/proc/self/mountinfo").loadFileAsString();
     }
 
-    // Linux's way to the instrument: its tty is found through sysfs and opened at the boot
-    // request speed.
-    class SerialPortRequest final : public BootModeRequest
+    // A mount on a block device is a drive only while its device is there; one mounted by hand
+    // stays in the table, dead, when its device has gone. A mount on no block device (a tmpfs)
+    // counts while it is mounted.
+    bool hasItsDevice (const Mount& mount)
     {
-    public:
-        PortLookup findPort (StepLog& log) override
-        {
-            const auto tty = findInstrumentTty (juce::File ("/sys"));
-            log.note ("sysfs: " + (tty.isEmpty() ? juce::String ("no tty") : tty) + " with USB IDs "
-                      + instrument::usbVendorId + ":" + instrument::usbProductId);
-            return tty.isEmpty() ? PortLookup::notListed() : PortLookup::found (tty);
-        }
-
-        bool askForBootloader (const juce::String& port, StepLog& log) override
-        {
-            const auto opened = touchPortAtBootRequestSpeed (port);
-            log.note (opened.wasOk() ? "opened " + port + " at " + juce::String (instrument::bootRequestBaudRate) + " baud"
-                                     : opened.getErrorMessage());
-            return opened.wasOk();
-        }
-    };
+        return ! mount.isOnBlockDevice() || blockDeviceExists (sysfs, mount.major, mount.minor);
+    }
 }
 
 struct SystemEnvironment::Native
 {
-    SerialPortRequest bootModeRequest;
+    SystemCommandRunner runner;
+    SerialPortRequest bootModeRequest { sysfs };
+    BootDriveMounter mounter { runner, juce::File ("/usr/bin/udisksctl") };
 };
 
 SystemEnvironment::SystemEnvironment() : native (std::make_unique<Native>()) {}
 SystemEnvironment::~SystemEnvironment() = default;
 
-juce::Array<DriveRoot> SystemEnvironment::getDriveRoots (const juce::String&, StepLog&)
+juce::Array<DriveRoot> SystemEnvironment::getDriveRoots (const juce::String& bootRomUsbPortPath, StepLog& log)
 {
+    native->mounter.mountUnmounted (findBootRomVolumes (sysfs, bootRomUsbPortPath), readMountTable (mountInfoText()), log);
+
     juce::Array<DriveRoot> roots;
 
-    for (const auto& mountPoint : findRemovableDriveMountPoints (readMountTable()))
-        roots.add ({ juce::File (mountPoint), {} });
+    for (const auto& mount : findRemovableDriveMounts (mountInfoText()))
+    {
+        if (! mount.isOnBlockDevice())
+        {
+            roots.add ({ juce::File (mount.mountPoint), {} });
+            continue;
+        }
+
+        // Of the drives on a block device, only an RP2040 boot ROM's can be a boot drive.
+        if (const auto usbPortPath = findBootRomPortOf (sysfs, mount.major, mount.minor))
+            roots.add ({ juce::File (mount.mountPoint), *usbPortPath });
+    }
 
     return roots;
 }
 
 bool SystemEnvironment::driveExists (const juce::File& root)
 {
-    return listsMountPoint (readMountTable(), root.getFullPathName());
+    const auto mount = findMountAt (mountInfoText(), root.getFullPathName());
+    return mount.has_value() && hasItsDevice (*mount);
 }
 
 BootModeRequest& SystemEnvironment::getBootModeRequest()
@@ -79,12 +86,28 @@ juce::File SystemEnvironment::getSupportRecordFile()
     return state.getChildFile ("vorlanrx47updater").getChildFile (supportRecord::fileName);
 }
 
+// What support needs to know of a Linux machine: the distribution, the desktop and whether it
+// runs on X11 or Wayland (which mounts drives, how the window gets its keys), and the kernel.
 juce::String SystemEnvironment::describeSystem()
 {
+    // The distribution's own file, or where systemd keeps it when /etc has none.
+    auto osRelease = juce::File ("/etc/os-release");
+    if (! osRelease.existsAsFile())
+        osRelease = juce::File ("/usr/lib/os-release");
+
+    juce::MemoryBlock bytes;
+    osRelease.loadFileAsData (bytes);
+    const auto distribution = readPrettyName (decodeCommandOutput (bytes.getData(), bytes.getSize()));
+    const auto setting = [] (const char* name) {
+        const auto value = juce::SystemStats::getEnvironmentVariable (name, {});
+        return value.isEmpty() ? juce::String ("unknown") : value;
+    };
+
     utsname names {};
+    const auto kernel = uname (&names) == 0
+                            ? juce::String (names.sysname) + " " + juce::String (names.release) + " " + juce::String (names.machine)
+                            : juce::SystemStats::getOperatingSystemName();
 
-    if (uname (&names) != 0)
-        return juce::SystemStats::getOperatingSystemName();
-
-    return juce::String (names.sysname) + " " + juce::String (names.release) + " " + juce::String (names.machine);
+    return (distribution.isEmpty() ? juce::String ("unknown distribution") : distribution) + ", desktop "
+           + setting ("XDG_CURRENT_DESKTOP") + " (" + setting ("XDG_SESSION_TYPE") + " session), kernel " + kernel;
 }

@@ -201,6 +201,13 @@ bool ScriptedInstrument::start (juce::ChildProcess& process, const juce::String&
     return true;
 }
 
+// The device commands give their answers on standard output alone.
+bool ScriptedInstrument::startWithErrors (juce::ChildProcess& process, const juce::String& commandLine)
+{
+    ADD_FAILURE() << "a device command started with its errors captured: " << commandLine;
+    return start (process, commandLine);
+}
+
 std::optional<juce::String> ScriptedInstrument::readAllOutput (juce::ChildProcess& process, int timeLimitMs)
 {
     calls.add ("read");

@@ -110,6 +110,7 @@ public:
 
 private:
     bool start (juce::ChildProcess& process, const juce::String& commandLine) override;
+    bool startWithErrors (juce::ChildProcess& process, const juce::String& commandLine) override;
     std::optional<juce::String> readAllOutput (juce::ChildProcess& process, int timeLimitMs) override;
     int getExitCode (juce::ChildProcess& process) override;
     PortLookup findPort (StepLog& log) override;
