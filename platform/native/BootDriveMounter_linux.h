@@ -13,8 +13,8 @@ class BootDriveMounter
 public:
     BootDriveMounter (CommandRunner& runnerToUse, juce::File udisksctlToUse);
 
-    // Asks once for each volume that no mount lists, each time it appears; notes what udisksctl
-    // answered. Without udisksctl nothing is mounted, and the note says so.
+    // Asks once for each volume that none of the given mounts holds, each time it appears; notes
+    // what udisksctl answered. Without udisksctl nothing is mounted, and the note says so.
     void mountUnmounted (const juce::Array<BootRomVolume>& volumes, const juce::Array<Mount>& mounts, StepLog& log);
 
     // udisksctl answers within a second; one that hangs on a wedged system bus is ended.

@@ -41,7 +41,8 @@ SystemEnvironment::~SystemEnvironment() = default;
 
 juce::Array<DriveRoot> SystemEnvironment::getDriveRoots (const juce::String& bootRomUsbPortPath, StepLog& log)
 {
-    native->mounter.mountUnmounted (findBootRomVolumes (sysfs, bootRomUsbPortPath), readMountTable (mountInfoText()), log);
+    // A boot ROM's drive mounted anywhere but where the lookup looks is of no use to it.
+    native->mounter.mountUnmounted (findBootRomVolumes (sysfs, bootRomUsbPortPath), findRemovableDriveMounts (mountInfoText()), log);
 
     juce::Array<DriveRoot> roots;
 

@@ -42,12 +42,13 @@ read -r -t 20 display_number <&3 || e2e_die "Xvfb did not start"
 export DISPLAY=":$display_number"
 "$screen_close_request" --prepare
 
-# /dev: the real one stays reachable for the few devices a GUI program needs; ttyACM1 is the
-# instrument's to add.
+# /dev: the real one stays reachable for the few devices a GUI program needs, and for the loop
+# devices of which the instrument makes its boot ROM's disk; ttyACM1, the disk's nodes and udev's
+# links are the instrument's to add.
 mkdir -p "$work/real-dev"
 mount --rbind /dev "$work/real-dev"
 mount -t tmpfs -o mode=0755 dev /dev
-for node in null zero full random urandom tty; do
+for node in null zero full random urandom tty loop-control; do
     touch "/dev/$node"
     mount --bind "$work/real-dev/$node" "/dev/$node"
 done
@@ -83,6 +84,16 @@ mount -t tmpfs -o mode=0755 media /media
 mount -t tmpfs -o mode=0755 mnt /mnt
 mkdir /mnt/pico
 
+# udisks2's udisksctl, with which the program mounts a boot drive that no desktop mounted: a
+# stand-in laid over /usr/bin, which the program names by its full path.
+mkdir -p "$work/usr-bin"
+mount -t tmpfs -o mode=0755 usr-bin "$work/usr-bin"
+mkdir "$work/usr-bin/upper" "$work/usr-bin/work"
+mount -t overlay -o "lowerdir=/usr/bin,upperdir=$work/usr-bin/upper,workdir=$work/usr-bin/work" usr-bin /usr/bin
+install -m 755 "$(dirname "$0")/linux/udisksctl" /usr/bin/udisksctl
+export RX47_UDISKS_LOG=$work/udisks.log
+mkdir -p /media/root
+
 # JUCE lets one copy of a program run per machine through a lock file in /var/tmp: one of the
 # namespace's own, so that a copy started elsewhere on the machine (a window test, another run of
 # these scenarios) neither stops this one nor is stopped by it.
@@ -93,9 +104,21 @@ mount -t tmpfs -o mode=1777 var-tmp /var/tmp
 mounted() { grep -q " $1 " /proc/self/mounts; }
 unmounted() { ! mounted "$1"; }
 nothing_written() { [ "$(ls "$sim_work/drive")" = INFO_UF2.TXT ]; }
-folder_as_desktops_leave_it() {
-    if [ "$how" = by-hand ]; then [ -d "$drive_at" ]; else [ ! -e "$drive_at" ]; fi
+# The device number of what is mounted at the folder, on top.
+device_at() { awk -v point="$1" '$5 == point { number = $3 } END { print number }' /proc/self/mountinfo; }
+# A drive mounted by hand is gone once its disk is: the mount stays, dead. Any other mount goes.
+drive_gone() {
+    if [ "$mounted_by" = hand ]; then
+        mounted "$drive_at" && [ ! -e "/sys/dev/block/$(device_at "$drive_at")" ]
+    else
+        unmounted "$drive_at"
+    fi
 }
+folder_as_desktops_leave_it() {
+    if [ "$mounted_by" = hand ]; then [ -d "$drive_at" ]; else [ ! -e "$drive_at" ]; fi
+}
+# What a folder holds, each file with its size and time, to tell that nothing was written there.
+contents() { find "$1" -mindepth 1 -printf '%P %s %T@\n' 2> /dev/null | sort; }
 
 # The support record: one block more for each update, written before its notice; none at all
 # where its folder is read-only.
@@ -133,8 +156,26 @@ check_round() {
             e2e_check "the status line reads \"Update completed.\"" status_reads "update completed."
             e2e_check "the instrument verified the image" events_have "image verified"
             e2e_check "... the file on the drive is the reference byte for byte" received_is_reference
-            e2e_check "... and left its boot drive: $drive_at is no longer mounted" wait_for 2 unmounted "$drive_at"
-            e2e_check "... its folder $([ "$how" = by-hand ] && echo stays || echo "is gone")" folder_as_desktops_leave_it
+            if [ "$mounted_by" = hand ]; then
+                e2e_check "... and left its boot drive: the disk of $drive_at has gone, its mount stays" wait_for 2 drive_gone
+            else
+                e2e_check "... and left its boot drive: $drive_at is no longer mounted" wait_for 2 drive_gone
+            fi
+            e2e_check "... its folder $([ "$mounted_by" = hand ] && echo stays || echo "is gone")" folder_as_desktops_leave_it
+            if [ "$mounted_by" = udisks ]; then
+                e2e_check "the program had udisks2 mount the disk that nobody mounted" \
+                    last_block_has "/usr/bin/udisksctl mount -b /dev/sd"
+                e2e_check "... and the record says what udisksctl answered" last_block_has "at $drive_at"
+            fi
+            if [ -n "$stale_contents" ]; then
+                e2e_check "nothing was written into the dead mount at /mnt/pico" [ "$(contents /mnt/pico)" = "$stale_contents" ]
+                e2e_check "... which is still mounted, its disk gone" eval 'mounted /mnt/pico && [ ! -e "/sys/dev/block/$(device_at /mnt/pico)" ]'
+            fi
+            if [ -n "$other_board_pid" ]; then
+                e2e_check "the other board's drive holds nothing but INFO_UF2.TXT" [ "$(ls "$desktop_drive")" = INFO_UF2.TXT ]
+                e2e_check "... and the other board took no image" eval '! grep -q image "$scenario_work/other-board/events.log"'
+                e2e_check "the record tells the other board's drive passed over" last_block_has "passed over, there before the request"
+            fi
             if [ "$behaviour" = already-boot ]; then
                 e2e_check "no boot request came, the image was written at once" events_lack "port opened"
             else
@@ -308,10 +349,37 @@ return_session() {
 
 # Scenarios -------------------------------------------------------------------------------------
 
+# How the instrument's boot drive is mounted, by "how": by the desktop (as a tmpfs, or the boot ROM's
+# disk where another board's drive is there too), by hand (the disk, whose mount stays after it
+# has gone), by nobody (the program has udisks2 mount it), or by hand once and by nobody after.
 sim_start() {
-    local where=--drive-at
-    [ "$how" != by-hand ] || where=--hand-mounted-at
-    e2e_sim_start "$1" "$sim_work" --host linux --port ttyACM1 "$where" "$drive_at"
+    local mounting=(--drive-at "$desktop_drive")
+    case $how in
+        by-hand) mounting=(--hand-mounted-at /mnt/pico) ;;
+        nobody) mounting=(--unmounted yes) ;;
+        stale) mounting=(--hand-mounted-once-at /mnt/pico) ;;
+        other-board) mounting=(--drive-at "${desktop_drive}1" --disk yes) ;;
+    esac
+    e2e_sim_start "$1" "$sim_work" --host linux --port ttyACM1 "${mounting[@]}"
+}
+
+# Another RP2040 board, left in its bootloader on another USB port, whose drive the desktop has
+# mounted where the instrument's would go: the same kind of drive, which must never be written.
+other_board_start() {
+    local work=$scenario_work/other-board
+    mkdir -p "$work"
+    "$e2e_sim" --fault already-boot --host linux --port ttyACM2 --usb-port 1-4 --serial E6614103E71B2F2D \
+        --disk yes --drive-at "$desktop_drive" "$work" "$e2e_reference" >> "$work/simulator.out" 2>&1 &
+    other_board_pid=$!
+    wait_for 10 grep -q " ready$" "$work/events.log" || { cat "$work/simulator.out" >&2; e2e_die "the other board did not get ready"; }
+}
+other_board_stop() {
+    [ -n "$other_board_pid" ] || return 0
+    kill -TERM "$other_board_pid" 2> /dev/null || true
+    local status=0
+    wait "$other_board_pid" || status=$?
+    other_board_pid=""
+    return $status
 }
 
 run_round() {
@@ -343,11 +411,17 @@ run_scenario() {
     # Seen by the functions called from here.
     local screen_dir="$artifacts/$name" scenario_work="$work/$name" sim_work="$work/$name/instrument"
     local drive_at=$desktop_drive app_pid current_behaviour screen_shots=0 e2e_failures=0
-    [ "$how" != by-hand ] || drive_at=/mnt/pico
+    local mounted_by=desktop stale_contents="" other_board_pid=""
+    case $how in
+        by-hand) drive_at=/mnt/pico mounted_by=hand ;;
+        nobody) mounted_by=udisks ;;
+        other-board) drive_at=${desktop_drive}1 ;;
+    esac
     rm -rf "$screen_dir"
     mkdir -p "$screen_dir" "$scenario_work"
 
     # The first behaviour is there before the program starts, as a plugged-in instrument.
+    [ "$how" != other-board ] || other_board_start
     current_behaviour=none
     [ ${#rounds[@]} = 0 ] || current_behaviour=$(trim "${rounds[0]%%>*}")
     sim_start "$current_behaviour"
@@ -371,6 +445,8 @@ run_scenario() {
     [ "$how" != keys ] || screen_input=keys
     case $how in
         wm\ *) wm=${how#wm } screen_input=return-only runs=$wm_runs ;;
+        # Updated through a drive mounted by hand, then again with that mount left dead.
+        stale) runs=2 ;;
     esac
     wm_start "$wm"
     # The pointer away from every window from before the program starts, so that no picture
@@ -378,6 +454,14 @@ run_scenario() {
     park_pointer
     for run in $(seq "$runs"); do
         [ "$runs" = 1 ] || echo "  run $run of $runs"
+        if [ "$how" = stale ]; then
+            if [ "$run" = 1 ]; then
+                drive_at=/mnt/pico mounted_by=hand
+            else
+                e2e_check "the instrument is back in normal mode" e2e_wait_event "back in normal mode" 10
+                drive_at=$desktop_drive mounted_by=udisks stale_contents=$(contents /mnt/pico)
+            fi
+        fi
         e2e_app_start "$scenario_work" "$scenario_work/program.out" "${run_as[@]}" "$started"
         if [ "$screen_input" = return-only ]; then
             return_session "${rounds[@]}"
@@ -389,8 +473,10 @@ run_scenario() {
     wm_stop
     [ "$how" != read-only-record ] || umount "$record_home"
     e2e_check "the instrument stops cleanly" e2e_sim_stop
+    [ "$how" != other-board ] || e2e_check "... and so does the other board" other_board_stop
     e2e_check "... leaving no port, sysfs entry or mount behind" \
-        eval '[ ! -e /dev/ttyACM1 ] && [ ! -e /sys/class/tty/ttyACM1 ] && unmounted "$drive_at"'
+        eval '[ ! -e /dev/ttyACM1 ] && [ ! -e /sys/class/tty/ttyACM1 ] && unmounted "$drive_at" && unmounted /mnt/pico &&
+              [ -z "$(ls /sys/class/block 2> /dev/null)" ] && [ ! -e "$desktop_drive" ]'
     cp "$sim_work/events.log" "$screen_dir/instrument-events.log" 2> /dev/null || true
     cp "$scenario_work/program.out" "$screen_dir/" 2> /dev/null || true
     e2e_report "$name" "$began"

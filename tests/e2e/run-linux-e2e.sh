@@ -18,10 +18,15 @@ source "$(dirname "$0")/../lib/e2e-lib.sh"
 # Each round restarts the instrument in the given behaviour unless it already shows it, presses
 # START and expects the notice. Each runs under a window manager (fluxbox unless named). "how" is
 # how the program meets the instrument: "desktop" (a desktop mounts the drive at
-# /media/<user>/RPI-RP2 and removes the folder on unmounting), "by-hand" (the drive mounted at
-# /mnt/pico, a folder that stays), "unprivileged" (the program run as a user who may not open the
-# port), "keys" (as "desktop", used from the keyboard alone), "wm <name>" (as "desktop", under
-# that window manager, from Return alone, with no help from the test, several times in a row).
+# /media/<user>/RPI-RP2 and removes the folder on unmounting), "by-hand" (the boot ROM's disk
+# mounted at /mnt/pico, a folder that stays, and a mount that stays, dead, once the disk has
+# gone), "nobody" (a desktop that mounts nothing, as KDE Plasma and Xfce: the program has udisks2
+# mount the disk), "stale" (two runs: by hand, then by nobody with the first mount left dead),
+# "other-board" (another RP2040 board in its bootloader on another USB port, its drive mounted at
+# /media/<user>/RPI-RP2 before START, the instrument's then at .../RPI-RP21), "unprivileged" (the
+# program run as a user who may not open the port), "keys" (as "desktop", used from the keyboard
+# alone), "wm <name>" (as "desktop", under that window manager, from Return alone, with no help
+# from the test, several times in a row).
 # At the end the program has quit after COMPLETED ("quits") or is closed through the window
 # manager's close request ("close"), or first has keys typed ahead during an update ("type-ahead",
 # screen-lib.sh).
@@ -40,6 +45,9 @@ scenarios=(
   "drive-stays     | desktop      | drive-stays > ERROR (6)                        | close"
   "retry           | desktop      | ignore-request > ERROR (4), none > COMPLETED   | quits"
   "hand-mounted    | by-hand      | none > COMPLETED                               | quits"
+  "no-automount    | nobody       | none > COMPLETED                               | quits"
+  "stale-mount     | stale        | none > COMPLETED                               | quits"
+  "other-board     | other-board  | none > COMPLETED                               | quits"
   "no-record       | read-only-record | ignore-request > ERROR (4), none > COMPLETED | quits"
   "wm-fluxbox      | wm fluxbox   | absent > ERROR (1), none > COMPLETED           | quits"
   "wm-openbox      | wm openbox   | absent > ERROR (1), none > COMPLETED           | quits"
@@ -50,7 +58,7 @@ scenarios=(
 )
 
 [ "$(id -u)" = 0 ] || e2e_die "needs root, for its mount namespace"
-for tool in unshare setpriv xdotool xprop xwininfo xmessage xrefresh import convert Xvfb fluxbox openbox mutter xfwm4 icewm metacity dbus-run-session python3; do
+for tool in unshare setpriv mkfs.ext2 blkid xdotool xprop xwininfo xmessage xrefresh import convert Xvfb fluxbox openbox mutter xfwm4 icewm metacity dbus-run-session python3; do
     command -v "$tool" > /dev/null || e2e_die "$tool is missing"
 done
 e2e_log "building the pieces"

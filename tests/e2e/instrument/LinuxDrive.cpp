@@ -2,9 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -24,6 +27,23 @@ namespace
         while (isMountPoint (folder) && umount2 (folder.c_str(), MNT_DETACH) == 0)
         {}
     }
+
+    // The mount points of the device with that number ("7:12"), from this process's mount table.
+    std::vector<fs::path> mountPointsOf (const std::string& number)
+    {
+        std::vector<fs::path> points;
+        std::ifstream table ("/proc/self/mountinfo");
+
+        for (std::string line; std::getline (table, line);)
+        {
+            std::istringstream fields (line);
+            std::string id, parent, device, root, point;
+            if (fields >> id >> parent >> device >> root >> point && device == number)
+                points.emplace_back (point);
+        }
+
+        return points;
+    }
 }
 
 LinuxDrive::LinuxDrive (Mounting mountingToUse, fs::path stagingFolder, const EventLog& eventLog)
@@ -35,11 +55,12 @@ LinuxDrive::LinuxDrive (Mounting mountingToUse, fs::path stagingFolder, const Ev
 
 void LinuxDrive::removeLeftovers()
 {
+    disk.reset();
     unmountAll (staging);
     unmountAll (mounting.at);
 
     std::error_code ignored;
-    if (! mounting.byHand)
+    if (mounting.by == MountedBy::desktop)
         fs::remove (mounting.at, ignored);
 }
 
@@ -48,8 +69,20 @@ fs::path LinuxDrive::prepare()
     unmountAll (staging);
     fs::create_directories (staging);
 
-    if (mount ("rpi-rp2", staging.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m,mode=0777") != 0)
-        throw std::runtime_error ("cannot mount a tmpfs at " + staging.string() + ": " + std::strerror (errno));
+    if (! mounting.disk)
+    {
+        if (mount ("rpi-rp2", staging.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m,mode=0777") != 0)
+            throw std::runtime_error ("cannot mount a tmpfs at " + staging.string() + ": " + std::strerror (errno));
+
+        return staging;
+    }
+
+    disk = std::make_unique<LoopDisk> (mounting.place, mounting.place.dev / "shm");
+
+    // The boot ROM's own view of its flash, from which the image is taken.
+    if (mount (disk->partitionLoopNode().c_str(), staging.c_str(), "ext2", MS_NOSUID | MS_NODEV, nullptr) != 0
+        || chmod (staging.c_str(), 0777) != 0)
+        throw std::runtime_error ("cannot mount the disk at " + staging.string() + ": " + std::strerror (errno));
 
     return staging;
 }
@@ -59,30 +92,82 @@ bool LinuxDrive::show()
     if (mounting.readOnly && mount (nullptr, staging.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) != 0)
         return fail ("read-only remount");
 
+    if (disk != nullptr)
+        disk->showToHost();
+
+    const auto where = " as " + (disk != nullptr ? "disk " + disk->partitionNumber() : std::string ("a tmpfs"));
+
+    if (mounting.by == MountedBy::nobody)
+    {
+        events.add ("drive shown" + where + ": not mounted");
+        return true;
+    }
+
     std::error_code error;
-    if (! mounting.byHand)
+    if (mounting.by == MountedBy::desktop)
         fs::create_directories (mounting.at, error);
 
-    if (error || mount (staging.c_str(), mounting.at.c_str(), nullptr, MS_BIND, nullptr) != 0)
+    const bool mounted = disk != nullptr
+                             ? mount (disk->partitionLoopNode().c_str(), mounting.at.c_str(), "ext2", MS_NOSUID | MS_NODEV, nullptr) == 0
+                             : mount (staging.c_str(), mounting.at.c_str(), nullptr, MS_BIND, nullptr) == 0;
+
+    if (error || ! mounted)
         return fail ("mounting the drive at " + mounting.at.string());
 
-    events.add ("drive shown: mounted at " + mounting.at.string() + (mounting.readOnly ? " read-only" : ""));
+    events.add ("drive shown" + where + ": mounted at " + mounting.at.string() + (mounting.readOnly ? " read-only" : ""));
     return true;
 }
 
 void LinuxDrive::hide()
 {
-    unmountAll (mounting.at);
+    std::error_code ignored;
+
+    switch (mounting.by)
+    {
+        case MountedBy::desktop:
+            unmountAll (mounting.at);
+            fs::remove (mounting.at, ignored);
+            break;
+        case MountedBy::hand:
+            if (disk == nullptr)
+                unmountAll (mounting.at);
+            break;
+        case MountedBy::handOnce:
+            mounting.by = MountedBy::nobody;
+            break;
+        case MountedBy::nobody:
+            unmountWhatUdisksMounted();
+            break;
+    }
+
     unmountAll (staging);
 
-    std::error_code ignored;
-    if (! mounting.byHand)
-        fs::remove (mounting.at, ignored);
+    // A hand mount of the disk keeps its loop device; the disk's entries go all the same.
+    disk.reset();
+}
+
+// udisks2 unmounts what it mounted when the device goes, and removes the folder it made.
+void LinuxDrive::unmountWhatUdisksMounted()
+{
+    if (disk == nullptr)
+        return;
+
+    for (const auto& point : mountPointsOf (disk->partitionNumber()))
+    {
+        if (point.string().rfind ("/media/", 0) != 0 && point.string().rfind ("/run/media/", 0) != 0)
+            continue;
+
+        unmountAll (point);
+        std::error_code ignored;
+        fs::remove (point, ignored);
+        events.add ("udisks2 unmounted " + point.string());
+    }
 }
 
 bool LinuxDrive::fail (const std::string& what)
 {
     events.add ("drive failed: " + what + ": " + std::strerror (errno));
     unmountAll (staging);
+    disk.reset();
     return false;
 }

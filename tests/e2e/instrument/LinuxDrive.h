@@ -2,20 +2,33 @@
 
 #include "EventLog.h"
 #include "HostView.h"
+#include "LoopDisk.h"
+#include "Options.h"
 
-// The drive as a Linux desktop shows a USB drive: a file system mounted at a place such as
-// /media/<user>/RPI-RP2, whose folder the desktop makes on mounting and removes on unmounting,
-// or one mounted by hand at a folder that stays. The file system is a tmpfs, filled while
-// mounted in the work folder only and then bound to its place, so that it appears whole. Needs
-// a private mount namespace and the right to mount in it.
+#include <memory>
+
+// The drive as Linux desktops and their users show a USB drive. Either a tmpfs, filled while
+// mounted in the work folder only and then bound to its place, so that it appears whole; or the
+// boot ROM's disk on loop devices with its sysfs entries, as the kernel shows a real USB drive.
+// Who mounts it:
+// - a desktop that mounts new drives (GNOME) at a place such as /media/<user>/RPI-RP2, whose
+//   folder it makes on mounting and removes when the drive goes;
+// - a person, by hand, at a folder that stays; the mount of a disk stays too, dead, once the
+//   disk has gone, as neither the kernel nor systemd unmounts it;
+// - the same person once, and nobody after that;
+// - nobody (KDE Plasma, Xfce): the disk stays unmounted unless the updater has udisks2 mount
+//   it, and what udisks2 mounted goes with the disk, folder and all.
+// Needs a private mount namespace and the right to mount in it.
 class LinuxDrive final : public HostDrive
 {
 public:
     struct Mounting
     {
         std::filesystem::path at;
-        bool byHand = false;   // the folder was there before and stays
-        bool readOnly = false; // mounted read-only, as a drive with a damaged file system
+        MountedBy by = MountedBy::desktop;
+        bool readOnly = false; // mounted read-only, as a drive with a damaged file system (tmpfs only)
+        bool disk = false;     // the boot ROM's disk on loop devices instead of a tmpfs
+        LoopDisk::Place place; // where a disk shows
     };
 
     LinuxDrive (Mounting mounting, std::filesystem::path staging, const EventLog& events);
@@ -29,6 +42,8 @@ private:
     Mounting mounting;
     std::filesystem::path staging;
     const EventLog& events;
+    std::unique_ptr<LoopDisk> disk;
 
     bool fail (const std::string& what);
+    void unmountWhatUdisksMounted();
 };

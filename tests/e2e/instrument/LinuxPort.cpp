@@ -21,10 +21,10 @@ namespace
     }
 }
 
-LinuxPort::LinuxPort (fs::path devFolder, fs::path sysfsRoot, std::string ttyName, std::string serialNumber)
+LinuxPort::LinuxPort (fs::path devFolder, fs::path sysfsRoot, std::string ttyName, std::string serialNumber, const std::string& usbPort)
     : dev (std::move (devFolder)),
       sysfs (std::move (sysfsRoot)),
-      usbDevice (sysfs / "devices/pci0000:00/0000:00:14.0/usb1/1-2"),
+      usbDevice (sysfs / "devices/pci0000:00/0000:00:14.0/usb1" / usbPort),
       tty (std::move (ttyName)),
       serial (std::move (serialNumber))
 {
@@ -39,14 +39,14 @@ void LinuxPort::show (const std::string& devicePath)
 {
     // As the kernel lays it out: the tty's folder sits under the USB interface, and its
     // "device" link leads back up to that interface.
-    const auto interface = usbDevice / "1-2:1.0";
+    const auto interface = usbDevice / (usbDevice.filename().string() + ":1.0");
     const auto ttyFolder = interface / "tty" / tty;
     fs::create_directories (ttyFolder);
     writeLine (usbDevice / "idVendor", "16d0");
     writeLine (usbDevice / "idProduct", "13a1");
     writeLine (usbDevice / "serial", serial);
     writeLine (interface / "bInterfaceClass", "02");
-    replaceWithLink ("../../../1-2:1.0", ttyFolder / "device");
+    replaceWithLink (fs::path ("../../..") / interface.filename(), ttyFolder / "device");
 
     fs::create_directories (sysfs / "class/tty");
     replaceWithLink (fs::relative (ttyFolder, sysfs / "class/tty"), sysfs / "class/tty" / tty);

@@ -10,7 +10,7 @@ class LinuxPort final : public HostPort
 {
 public:
     LinuxPort (std::filesystem::path devFolder, std::filesystem::path sysfsRoot, std::string ttyName,
-               std::string serialNumber);
+               std::string serialNumber, const std::string& usbPort);
 
     void removeLeftovers() override;
     void show (const std::string& devicePath) override;

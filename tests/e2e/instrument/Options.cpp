@@ -39,7 +39,8 @@ namespace
         std::cerr << "simulated-instrument: " << problem << "\n"
                      "usage: simulated-instrument [--fault " << faultChoices() << "]\n"
                      "         [--helper wine-drive.exe] [--port COM5] [--drive E] [--serial text]\n"
-                     "         [--host linux [--drive-at /media/<user>/RPI-RP2 | --hand-mounted-at /mnt/pico]]\n"
+                     "         [--host linux [--drive-at /media/<user>/RPI-RP2 | --hand-mounted-at /mnt/pico\n"
+                     "                        | --hand-mounted-once-at /mnt/pico | --unmounted yes] [--disk yes] [--usb-port 1-2]]\n"
                      "         [--boot-delay-ms N] [--late-delay-ms N] [--remove-delay-ms N] [--return-delay-ms N]\n"
                      "         <work folder> <reference .uf2>\n";
         // clang-format on
@@ -98,11 +99,16 @@ Options parseOptions (int argc, char** argv)
         else if (arg == "--serial") options.serial = value;
         else if (arg == "--host" && (value == "wine" || value == "linux"))
             options.host = value == "linux" ? Host::linuxDesktop : Host::wine;
-        else if (arg == "--drive-at" || arg == "--hand-mounted-at")
+        else if (arg == "--drive-at" || arg == "--hand-mounted-at" || arg == "--hand-mounted-once-at")
         {
             options.driveAt = value;
-            options.mountedByHand = arg == "--hand-mounted-at";
+            options.mountedBy = arg == "--drive-at" ? MountedBy::desktop : arg == "--hand-mounted-at" ? MountedBy::hand
+                                                                                                      : MountedBy::handOnce;
         }
+        else if (arg == "--unmounted" && value == "yes") options.mountedBy = MountedBy::nobody;
+        else if (arg == "--disk" && value == "yes") options.disk = true;
+        else if (arg == "--usb-port" && ! value.empty() && value.find_first_not_of ("0123456789-.") == std::string::npos)
+            options.usbPort = value;
         else if (arg == "--drive" && value.size() == 1 && std::isalpha (static_cast<unsigned char> (value[0])))
             options.drive = static_cast<char> (std::toupper (static_cast<unsigned char> (value[0])));
         else if (arg == "--boot-delay-ms") options.bootDelayMs = number();
@@ -114,6 +120,10 @@ Options parseOptions (int argc, char** argv)
 
     if (positional.size() != 2)
         usage ("expected a work folder and a reference image");
+
+    // A mount by hand or by nobody outlives or awaits the disk: only a real block device shows that.
+    if (options.mountedBy != MountedBy::desktop)
+        options.disk = true;
 
     options.work = fs::absolute (positional[0]).lexically_normal();
     options.reference = positional[1];

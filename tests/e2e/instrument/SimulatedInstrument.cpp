@@ -4,7 +4,10 @@
 // linked as COMn and listed by the pnputil stand-in while the state file says "connected", and
 // the drive a folder that Wine's mount manager maps to a removable drive letter. For the Linux
 // program, in a mount namespace of the test's own, the port is the tty that --port names (the
-// Linux run gives ttyACM1: its ttyACM0 is another maker's device) with its sysfs entries and the drive a tmpfs mounted where a desktop or a person would mount it. Every
+// Linux run gives ttyACM1: its ttyACM0 is another maker's device) with its sysfs entries at the
+// USB port --usb-port names, and the drive a tmpfs mounted where a desktop or a person would
+// mount it, or the boot ROM's disk on loop devices (--disk, and always when it is mounted by hand
+// or by nobody) at the same USB port. Every
 // event goes to events.log in the work folder, one line each: "<Unix time in ms> <what happened>".
 //
 //   simulated-instrument [options] <work folder> <reference .uf2>
@@ -12,6 +15,7 @@
 //     --helper <wine-drive.exe>   the drive-letter helper, run with $WINE (default wine64)
 //     --port COM5 (a tty's name on Linux, such as ttyACM1)  --drive E  --serial <text>
 //     --host linux  --drive-at /media/<user>/RPI-RP2 | --hand-mounted-at <folder>
+//                   | --hand-mounted-once-at <folder> | --unmounted yes   --disk yes  --usb-port 1-2
 //     --boot-delay-ms N  --late-delay-ms N  --remove-delay-ms N  --return-delay-ms N
 
 #include "Instrument.h"
@@ -80,9 +84,10 @@ int main (int argc, char** argv)
 
         if (options.host == Host::linuxDesktop)
         {
-            port = std::make_unique<LinuxPort> ("/dev", "/sys", options.port, options.serial);
-            bootDrive = std::make_unique<LinuxDrive> (LinuxDrive::Mounting { options.driveAt, options.mountedByHand,
-                                                                             options.fault == Fault::readOnlyDrive },
+            port = std::make_unique<LinuxPort> ("/dev", "/sys", options.port, options.serial, options.usbPort);
+            bootDrive = std::make_unique<LinuxDrive> (LinuxDrive::Mounting { options.driveAt, options.mountedBy,
+                                                                             options.fault == Fault::readOnlyDrive, options.disk,
+                                                                             LoopDisk::Place { "/dev", "/sys", options.usbPort, options.serial } },
                                                       options.work / "drive", events);
         }
         else
