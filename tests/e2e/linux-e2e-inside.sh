@@ -173,7 +173,8 @@ check_round() {
             fi
             if [ -n "$other_board_pid" ]; then
                 e2e_check "the other board's drive holds nothing but INFO_UF2.TXT" [ "$(ls "$desktop_drive")" = INFO_UF2.TXT ]
-                e2e_check "... and the other board took no image" eval '! grep -q image "$scenario_work/other-board/events.log"'
+                e2e_check "... and the other board took no image" \
+                    eval 'grep -q " ready$" "$scenario_work/other-board/events.log" && ! grep -q image "$scenario_work/other-board/events.log"'
                 e2e_check "the record tells the other board's drive passed over" last_block_has "passed over, there before the request"
             fi
             if [ "$behaviour" = already-boot ]; then
@@ -371,7 +372,7 @@ other_board_start() {
     "$e2e_sim" --fault already-boot --host linux --port ttyACM2 --usb-port 1-4 --serial E6614103E71B2F2D \
         --disk yes --drive-at "$desktop_drive" "$work" "$e2e_reference" >> "$work/simulator.out" 2>&1 &
     other_board_pid=$!
-    wait_for 10 grep -q " ready$" "$work/events.log" || { cat "$work/simulator.out" >&2; e2e_die "the other board did not get ready"; }
+    wait_for 10 grep -qs " ready$" "$work/events.log" || { cat "$work/simulator.out" >&2; e2e_die "the other board did not get ready"; }
 }
 other_board_stop() {
     [ -n "$other_board_pid" ] || return 0

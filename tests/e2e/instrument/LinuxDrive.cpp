@@ -84,6 +84,10 @@ fs::path LinuxDrive::prepare()
         || chmod (staging.c_str(), 0777) != 0)
         throw std::runtime_error ("cannot mount the disk at " + staging.string() + ": " + std::strerror (errno));
 
+    // The boot ROM's FAT drive holds nothing but its own files; ext2 brings a folder of its own.
+    std::error_code ignored;
+    fs::remove (staging / "lost+found", ignored);
+
     return staging;
 }
 
