@@ -119,11 +119,11 @@ beside "Windows build" nice -n 10 tools/build-windows.sh "-DRX47_ICON_IMAGES=$PW
 
 stage "fuzzing"
 # The readers of outside text under libFuzzer for a bounded time each: the device port lookup on a
-# command's output, and the support record as found on disk. Longer by hand, for instance
+# command's output, the support record as found on disk, and Linux's mount table and os-release. Longer by hand, for instance
 # build/fuzz/device_port_fuzz -runs=10000000 build/fuzz/corpus/device_port_fuzz tests/fuzz/seeds
 CC=clang CXX=clang++ cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/fuzz
-for fuzzer in device_port_fuzz:tests/fuzz/seeds support_record_fuzz:tests/fuzz/record-seeds; do
+for fuzzer in device_port_fuzz:tests/fuzz/seeds support_record_fuzz:tests/fuzz/record-seeds mount_table_fuzz:tests/fuzz/mount-seeds; do
     name=${fuzzer%%:*} seeds=${fuzzer#*:}
     mkdir -p "build/fuzz/corpus/$name"
     if ! "build/fuzz/$name" -max_total_time=15 -print_final_stats=1 -artifact_prefix=build/fuzz/ \

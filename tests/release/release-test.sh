@@ -191,6 +191,7 @@ package_files=(
   "usr/bin/VorlanRX47Updater                         | -"
   "usr/share/applications/vorlanrx47updater.desktop  | ^Exec=VorlanRX47Updater$"
   "lib/udev/rules.d/70-vorlanrx47updater.rules       | ATTRS\{idVendor\}==\"16d0\", ATTRS\{idProduct\}==\"13a1\", TAG\+=\"uaccess\""
+  "lib/udev/rules.d/70-vorlanrx47updater.rules       | 13a1.*ENV\{ID_MM_DEVICE_IGNORE\}=\"1\""
   "usr/share/man/man1/VorlanRX47Updater.1.gz         | -"
   "$doc/copyright                                    | ^Files: juce/modules/juce_core/\*"
   "$doc/User-Guide.html                              | data:image/png"
@@ -215,6 +216,8 @@ e2e_check "... the same guide as one made from the test command's Linux end-to-e
 dpkg-deb -e "$dist/$deb" "$unpacked/deb-control"
 e2e_check "... maintainer scripts that apply the udev rule to a plugged-in instrument, and only where udev runs" \
     tests/packaging/maintainer-scripts-test.sh "$unpacked/deb-control/postinst" "$unpacked/deb-control/postrm"
+e2e_check "... and recommends udisks2, which mounts the boot drive where the desktop does not" \
+    eval 'dpkg-deb -f "$dist/$deb" Recommends | grep -Eq "(^|, )udisks2(,|$)"'
 strip -o "$again/linux-stripped" "$built_linux"
 e2e_check "... the Linux program that the test command built" cmp "$root/usr/bin/VorlanRX47Updater" "$again/linux-stripped"
 # Control-flow protection is not among the flags of Debian 12's dpkg-buildflags (Debian 13's has
