@@ -47,10 +47,12 @@ scenarios=(
   "wm-xfwm4        | wm xfwm4     | absent > ERROR (1), none > COMPLETED           | quits"
   "wm-icewm        | wm icewm     | absent > ERROR (1), none > COMPLETED           | quits"
   "wm-metacity     | wm metacity  | absent > ERROR (1), none > COMPLETED           | quits"
+  "wm-mutter-wayland | wm mutter-wayland | absent > ERROR (1), none > COMPLETED | quits"
+  "wm-kwin-wayland | wm kwin-wayland | absent > ERROR (1), none > COMPLETED    | quits"
 )
 
 [ "$(id -u)" = 0 ] || e2e_die "needs root, for its mount namespace"
-for tool in unshare setpriv xdotool xprop xwininfo xmessage xrefresh import convert Xvfb fluxbox openbox mutter xfwm4 icewm metacity dbus-run-session python3; do
+for tool in unshare setpriv xdotool xprop xwininfo xmessage xrefresh import convert Xvfb fluxbox openbox mutter xfwm4 icewm metacity Xwayland kwin_wayland dbus-run-session python3; do
     command -v "$tool" > /dev/null || e2e_die "$tool is missing"
 done
 e2e_log "building the pieces"
