@@ -218,9 +218,9 @@ wm_start() {   # wm_start <name>
     done
     e2e_die "$1 shows no window"
 }
-# A compositor's Xwayland: the lowest display among the sockets in its private /tmp/.X11-unix (mutter
-# keeps a second one for its own services), with the X authority file once it is written. The
-# scenario's program, xdotool and xprop go there.
+# A compositor's Xwayland: the lowest display among the sockets in its private /tmp/.X11-unix
+# (mutter keeps a second one for its own services), with the X authority file once it is written.
+# The scenario's program, xdotool and xprop go there.
 xwayland_found() {
     local number file
     number=$(find /tmp/.X11-unix -name 'X*' -printf '%f\n' | sed -n 's/^X\([0-9]\+\)$/\1/p' | sort -n | head -n 1)
@@ -261,7 +261,8 @@ wm_stop() {
     wait "$wm_pid" 2> /dev/null || true
     wm_pid=""
     [ "$wm_x_server" != Xvfb ] || return 0
-    # mutter leaves its lock files in the machine's /tmp when it is ended.
+    # Ended, mutter leaves its sockets and its lock files, the latter in the machine's /tmp, where
+    # they would keep its display numbers taken; kwin_wayland removes both.
     local socket
     for socket in /tmp/.X11-unix/X*; do
         [ ! -S "$socket" ] || rm -f "/tmp/.${socket##*/}-lock"
