@@ -21,7 +21,8 @@ source "$(dirname "$0")/../lib/e2e-lib.sh"
 # /media/<user>/RPI-RP2 and removes the folder on unmounting), "by-hand" (the drive mounted at
 # /mnt/pico, a folder that stays), "unprivileged" (the program run as a user who may not open the
 # port), "keys" (as "desktop", used from the keyboard alone), "wm <name>" (as "desktop", under
-# that window manager, from Return alone, with no help from the test, several times in a row).
+# that window manager, from Return alone, with no help from the test, several times in a row;
+# the Wayland sessions' rows stand between those on the Xvfb, which must still serve after them).
 # At the end the program has quit after COMPLETED ("quits") or is closed through the window
 # manager's close request ("close"), or first has keys typed ahead during an update ("type-ahead",
 # screen-lib.sh).
@@ -44,11 +45,11 @@ scenarios=(
   "wm-fluxbox      | wm fluxbox   | absent > ERROR (1), none > COMPLETED           | quits"
   "wm-openbox      | wm openbox   | absent > ERROR (1), none > COMPLETED           | quits"
   "wm-mutter       | wm mutter    | absent > ERROR (1), none > COMPLETED           | quits"
+  "wm-mutter-wayland | wm mutter-wayland | absent > ERROR (1), none > COMPLETED | quits"
+  "wm-kwin-wayland | wm kwin-wayland | absent > ERROR (1), none > COMPLETED    | quits"
   "wm-xfwm4        | wm xfwm4     | absent > ERROR (1), none > COMPLETED           | quits"
   "wm-icewm        | wm icewm     | absent > ERROR (1), none > COMPLETED           | quits"
   "wm-metacity     | wm metacity  | absent > ERROR (1), none > COMPLETED           | quits"
-  "wm-mutter-wayland | wm mutter-wayland | absent > ERROR (1), none > COMPLETED | quits"
-  "wm-kwin-wayland | wm kwin-wayland | absent > ERROR (1), none > COMPLETED    | quits"
 )
 
 [ "$(id -u)" = 0 ] || e2e_die "needs root, for its mount namespace"
