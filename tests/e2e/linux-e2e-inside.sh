@@ -205,35 +205,74 @@ check_round() {
 # session bus of its own (xfwm4 and mutter wait for D-Bus timeouts without one) in a process group
 # that ends as a whole. fluxbox, that of the scenarios with screenshots, has no wallpaper to set
 # and no toolbar, whose clock ticks every second and would leave no two screenshots alike.
-#  name     | command                    | the name it gives itself (grep -Ei)
+# GNOME's and KDE's Wayland sessions are compositors with an Xwayland of their own, headless here,
+# where the program, an X client, runs as it does on such a desktop: "Xwayland" in the last
+# column, with the name of the X authority file the compositor leaves in XDG_RUNTIME_DIR, if any.
+#  name           | command                                                     | the name it gives itself (grep -Ei) | X server
 window_managers=(
-  "fluxbox  | fluxbox                    | fluxbox"
-  "openbox  | openbox --sm-disable       | openbox"
-  "mutter   | mutter --x11 --sm-disable  | mutter"
-  "xfwm4    | xfwm4                      | xfwm4"
-  "icewm    | icewm                      | icewm"
-  "metacity | metacity                   | metacity"
+  "fluxbox        | fluxbox                                                     | fluxbox  | Xvfb"
+  "openbox        | openbox --sm-disable                                        | openbox  | Xvfb"
+  "mutter         | mutter --x11 --sm-disable                                   | mutter   | Xvfb"
+  "xfwm4          | xfwm4                                                       | xfwm4    | Xvfb"
+  "icewm          | icewm                                                       | icewm    | Xvfb"
+  "metacity       | metacity                                                    | metacity | Xvfb"
+  "mutter-wayland | mutter --wayland --headless --virtual-monitor 1024x768      | mutter   | Xwayland .mutter-Xwaylandauth.*"
+  "kwin-wayland   | kwin_wayland --virtual --xwayland --width 1024 --height 768 | kwin     | Xwayland"
 )
+xvfb_display=$DISPLAY
+wm_x_server=""
+wm_authority=""
 wm_start() {   # wm_start <name>
-    local row fields command=""
+    local row fields command=() binary
     for row in "${window_managers[@]}"; do
         IFS='|' read -ra fields <<< "$row"
-        [ "$(trim "${fields[0]}")" != "$1" ] || { command=$(trim "${fields[1]}"); wm_name=$(trim "${fields[2]}"); }
+        [ "$(trim "${fields[0]}")" = "$1" ] || continue
+        read -ra command <<< "${fields[1]}"
+        wm_name=$(trim "${fields[2]}")
+        read -r wm_x_server wm_authority <<< "${fields[3]}"
     done
-    [ -n "$command" ] || e2e_die "no window manager $1"
+    [ ${#command[@]} -gt 0 ] || e2e_die "no window manager $1"
+    rm -rf "$work/wm-runtime"
     mkdir -p "$work/wm-home/.fluxbox" "$work/wm-runtime"
     chmod 700 "$work/wm-runtime"
     echo "background: none" > "$work/wm-home/.fluxbox/overlay"
     echo "session.screen0.toolbar.visible: false" > "$work/wm-home/.fluxbox/init"
-    # shellcheck disable=SC2086 # the command's words
-    HOME="$work/wm-home" XDG_RUNTIME_DIR="$work/wm-runtime" \
-        setsid dbus-run-session -- $command > "$work/wm-$1.log" 2>&1 &
+    local environment=(HOME="$work/wm-home" XDG_RUNTIME_DIR="$work/wm-runtime")
+    if [ "$wm_x_server" != Xvfb ]; then
+        # Xwayland's sockets in a /tmp/.X11-unix of the scenario's own, gone with it; the Xvfb
+        # stays reachable through its abstract socket, and its own file shows again afterwards.
+        mkdir -p /tmp/.X11-unix
+        mount -t tmpfs -o mode=1777 wm-x11-unix /tmp/.X11-unix
+        # These machines refuse to start a program that carries a file capability, as
+        # kwin_wayland does; a copy carries none.
+        binary=$(command -v "${command[0]}")
+        mkdir -p "$work/wm-bin"
+        cp "$binary" "$work/wm-bin/"
+        command[0]=$work/wm-bin/${binary##*/}
+        # On no X display; KWin's Qt on no screen of its own.
+        environment=(-u DISPLAY -u XAUTHORITY -u WAYLAND_DISPLAY "${environment[@]}" QT_QPA_PLATFORM=offscreen)
+    fi
+    env "${environment[@]}" setsid dbus-run-session -- "${command[@]}" > "$work/wm-$1.log" 2>&1 &
     wm_pid=$!
     wait_for 20 wm_ready || e2e_die "$1 did not start"
     for _ in 1 2 3 4 5; do
         wm_shows_probe && return 0
     done
     e2e_die "$1 shows no window"
+}
+# A compositor's Xwayland: the lowest display among the sockets in its private /tmp/.X11-unix
+# (mutter keeps a second one for its own services), with the X authority file once it is written.
+# The scenario's program, xdotool and xprop go there.
+xwayland_found() {
+    local number file
+    number=$(find /tmp/.X11-unix -name 'X*' -printf '%f\n' | sed -n 's/^X\([0-9]\+\)$/\1/p' | sort -n | head -n 1)
+    [ -n "$number" ] || return 1
+    if [ -n "$wm_authority" ]; then
+        file=$(find "$work/wm-runtime" -maxdepth 1 -name "$wm_authority" | head -n 1)
+        [ -n "$file" ] || return 1
+        export XAUTHORITY=$file
+    fi
+    export DISPLAY=":$number"
 }
 # A manager that names itself may still be starting: openbox then loses the requests of a window
 # that asks to be shown (under load, about one first start in thirty, for any program: the
@@ -251,6 +290,7 @@ wm_shows_probe() {
 # names nobody.
 wm_ready() {
     local check
+    [ "$wm_x_server" = Xvfb ] || xwayland_found || return 1
     check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | awk '/window id/ { print $NF }')
     [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME 2> /dev/null | grep -Eqi "$wm_name"
 }
@@ -262,6 +302,17 @@ wm_stop() {
     wait_for 5 eval '! kill -0 -- -"$wm_pid" 2> /dev/null' || kill -KILL -- -"$wm_pid" 2> /dev/null || true
     wait "$wm_pid" 2> /dev/null || true
     wm_pid=""
+    [ "$wm_x_server" != Xvfb ] || return 0
+    # Ended, mutter leaves its sockets and its lock files, the latter in the machine's /tmp, where
+    # they would keep its display numbers taken; kwin_wayland removes both.
+    local socket
+    for socket in /tmp/.X11-unix/X*; do
+        [ ! -S "$socket" ] || rm -f "/tmp/.${socket##*/}-lock"
+    done
+    umount /tmp/.X11-unix
+    export DISPLAY=$xvfb_display
+    unset XAUTHORITY
+    wm_x_server=Xvfb
 }
 
 # For the screenshots: JUCE draws a part of a window again (a button that takes the focus) with its

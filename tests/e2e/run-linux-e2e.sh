@@ -26,7 +26,8 @@ source "$(dirname "$0")/../lib/e2e-lib.sh"
 # /media/<user>/RPI-RP2 before START, the instrument's then at .../RPI-RP21), "unprivileged" (the
 # program run as a user who may not open the port), "keys" (as "desktop", used from the keyboard
 # alone), "wm <name>" (as "desktop", under that window manager, from Return alone, with no help
-# from the test, several times in a row).
+# from the test, several times in a row; the Wayland sessions' rows stand between those on the
+# Xvfb, which must still serve after them).
 # At the end the program has quit after COMPLETED ("quits") or is closed through the window
 # manager's close request ("close"), or first has keys typed ahead during an update ("type-ahead",
 # screen-lib.sh).
@@ -52,13 +53,15 @@ scenarios=(
   "wm-fluxbox      | wm fluxbox   | absent > ERROR (1), none > COMPLETED           | quits"
   "wm-openbox      | wm openbox   | absent > ERROR (1), none > COMPLETED           | quits"
   "wm-mutter       | wm mutter    | absent > ERROR (1), none > COMPLETED           | quits"
+  "wm-mutter-wayland | wm mutter-wayland | absent > ERROR (1), none > COMPLETED | quits"
+  "wm-kwin-wayland | wm kwin-wayland | absent > ERROR (1), none > COMPLETED    | quits"
   "wm-xfwm4        | wm xfwm4     | absent > ERROR (1), none > COMPLETED           | quits"
   "wm-icewm        | wm icewm     | absent > ERROR (1), none > COMPLETED           | quits"
   "wm-metacity     | wm metacity  | absent > ERROR (1), none > COMPLETED           | quits"
 )
 
 [ "$(id -u)" = 0 ] || e2e_die "needs root, for its mount namespace"
-for tool in unshare setpriv mkfs.ext2 blkid xdotool xprop xwininfo xmessage xrefresh import convert Xvfb fluxbox openbox mutter xfwm4 icewm metacity dbus-run-session python3; do
+for tool in unshare setpriv mkfs.ext2 blkid xdotool xprop xwininfo xmessage xrefresh import convert Xvfb fluxbox openbox mutter xfwm4 icewm metacity Xwayland kwin_wayland dbus-run-session python3; do
     command -v "$tool" > /dev/null || e2e_die "$tool is missing"
 done
 e2e_log "building the pieces"
