@@ -9,7 +9,9 @@
 # end with the run, also when it is interrupted. This script builds the pieces and makes the
 # namespace; linux-e2e-inside.sh, its first process, sets up the test's machine and plays the
 # scenarios.
-#   tests/e2e/run-linux-e2e.sh [scenario...]    all scenarios, or only those named
+#   tests/e2e/run-linux-e2e.sh [--lanes N] [scenario...]    all scenarios, or only those named
+# With --lanes, the scenarios are dealt out in turn to N runs side by side, each in a namespace of
+# its own with its own display, sysfs, mounts and /var/tmp, so that no two meet.
 # RX47_WM_RUNS sets how often the "wm" scenarios play their rounds (5).
 set -euo pipefail
 # shellcheck source=tests/lib/e2e-lib.sh
@@ -60,6 +62,12 @@ scenarios=(
   "wm-metacity     | wm metacity  | absent > ERROR (1), none > COMPLETED           | quits"
 )
 
+lanes=1
+if [ "${1:-}" = --lanes ]; then
+    lanes=$2
+    shift 2
+fi
+
 [ "$(id -u)" = 0 ] || e2e_die "needs root, for its mount namespace"
 for tool in unshare setpriv mkfs.ext2 blkid xdotool xprop xwininfo xmessage xrefresh import convert Xvfb fluxbox openbox mutter xfwm4 icewm metacity Xwayland kwin_wayland dbus-run-session python3; do
     command -v "$tool" > /dev/null || e2e_die "$tool is missing"
@@ -74,6 +82,33 @@ targets=(simulated-instrument send_close_request)
 work=$(mktemp -d /tmp/rx47-linux-e2e.XXXXXX)
 chmod 755 "$work"
 trap 'rm -rf "$work"' EXIT
+
+if [ "$lanes" -gt 1 ]; then
+    run_began=$(date +%s)
+    names=("$@")
+    if [ ${#names[@]} = 0 ]; then
+        for row in "${scenarios[@]}"; do names+=("$(trim "${row%%|*}")"); done
+    fi
+    lane_pids=()
+    trap 'kill -TERM "${lane_pids[@]}" 2> /dev/null; wait; rm -rf "$work"; exit 130' INT TERM HUP
+    for ((lane = 0; lane < lanes; lane++)); do
+        lane_names=()
+        for ((n = lane; n < ${#names[@]}; n += lanes)); do lane_names+=("${names[$n]}"); done
+        [ ${#lane_names[@]} -gt 0 ] || continue
+        e2e_log "lane $((lane + 1)): ${lane_names[*]}"
+        RX47_E2E_PIECES_BUILT=yes "$0" "${lane_names[@]}" > "$work/lane-$lane.log" 2>&1 &
+        lane_pids+=($!)
+    done
+    status=0
+    for lane in "${!lane_pids[@]}"; do
+        wait "${lane_pids[$lane]}" || status=1
+        echo "lane $((lane + 1)):"
+        cat "$work/lane-$lane.log"
+    done
+    echo "whole run in $lanes lanes: $(($(date +%s) - run_began)) s"
+    [ $status = 0 ] || { echo "scenarios failed in a lane"; exit 1; }
+    exit 0
+fi
 # The namespace's first process is linux-e2e-inside.sh; when it ends, however it ends,
 # the kernel ends every process left in the namespace and drops its mounts. unshare, which
 # holds off the usual signals while its child runs, takes it down when it is killed.
