@@ -1,5 +1,7 @@
 #include "MountTable.h"
 
+#include <map>
+
 namespace
 {
     // Where desktops (/media/<user>/<label>, /run/media/<user>/<label>) and people mount
@@ -36,27 +38,32 @@ namespace
         return false;
     }
 
-    bool isOctalDigit (juce::juce_wchar c) { return c >= '0' && c <= '7'; }
+    bool isOctalDigit (char c) { return c >= '0' && c <= '7'; }
 
-    // The kernel writes space, tab, newline and backslash in a mount point as \ooo.
+    // The kernel writes space, tab, newline and backslash in a mount point as \ooo, each a byte
+    // of the path's UTF-8.
     juce::String decodeMountPoint (const juce::String& field)
     {
-        juce::String decoded;
+        const std::string bytes = field.toStdString();
+        std::string decoded;
 
-        for (int i = 0; i < field.length(); ++i)
+        for (size_t i = 0; i < bytes.size(); ++i)
         {
-            if (field[i] == '\\' && isOctalDigit (field[i + 1]) && isOctalDigit (field[i + 2]) && isOctalDigit (field[i + 3]))
+            if (bytes[i] == '\\' && i + 3 < bytes.size() && isOctalDigit (bytes[i + 1]) && isOctalDigit (bytes[i + 2])
+                && isOctalDigit (bytes[i + 3]))
             {
-                decoded += (juce::juce_wchar) ((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+                decoded += (char) ((bytes[i + 1] - '0') * 64 + (bytes[i + 2] - '0') * 8 + (bytes[i + 3] - '0'));
                 i += 3;
             }
             else
             {
-                decoded += field[i];
+                decoded += bytes[i];
             }
         }
 
-        return decoded;
+        // Escapes that make no UTF-8 keep their text, so that no path turns into another.
+        return juce::CharPointer_UTF8::isValidString (decoded.c_str(), (int) decoded.size()) ? juce::String::fromUTF8 (decoded.c_str(), (int) decoded.size())
+                                                                                             : field;
     }
 
     // "MAJ:MIN", each a decimal number of a few digits.
@@ -126,17 +133,16 @@ juce::Array<Mount> findRemovableDriveMounts (const juce::String& mountInfo)
         return false;
     };
 
-    juce::Array<Mount> drives;
+    // A later mount at the same point lies over the earlier one, which can no longer be reached.
+    std::map<juce::String, Mount> onTop;
 
     for (const auto& mount : mounts)
-    {
-        if (! isRemovableDrivePlace (mount.mountPoint) || isAtOrBelowRemote (mount.mountPoint))
-            continue;
+        if (isRemovableDrivePlace (mount.mountPoint) && ! isAtOrBelowRemote (mount.mountPoint))
+            onTop[mount.mountPoint] = mount;
 
-        // A later mount at the same point lies over the earlier one, which can no longer be reached.
-        drives.removeIf ([&] (const Mount& earlier) { return earlier.mountPoint == mount.mountPoint; });
+    juce::Array<Mount> drives;
+    for (const auto& [point, mount] : onTop)
         drives.add (mount);
-    }
 
     std::sort (drives.begin(), drives.end(), [] (const Mount& a, const Mount& b) {
         return a.mountPoint.compareIgnoreCase (b.mountPoint) < 0;

@@ -10,18 +10,14 @@ namespace
             return value.trim();
 
         juce::String text;
+        auto c = value.getCharPointer();
 
-        for (int i = 1; i < value.length(); ++i)
+        for (++c; ! c.isEmpty() && *c != quote; ++c)
         {
-            const auto c = value[i];
+            if (quote == '"' && *c == '\\' && juce::String ("\"$`\\").containsChar (*(c + 1)))
+                ++c;
 
-            if (c == quote)
-                break;
-
-            if (quote == '"' && c == '\\' && juce::String ("\"$`\\").containsChar (value[i + 1]))
-                text += value[++i];
-            else
-                text += c;
+            text += *c;
         }
 
         return text;
