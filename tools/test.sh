@@ -138,10 +138,10 @@ done
 stage "native unit tests"
 (cd "$native_build" && xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ctest --output-on-failure --no-tests=error)
 
-# The Linux program against a simulated instrument, in a private mount namespace, on through the
-# Windows stages. No other stage starts the Linux program meanwhile: JUCE lets one copy run per
-# machine (a lock in /var/tmp), and a second one would quit at once.
-beside "Linux end to end" tests/e2e/run-linux-e2e.sh
+# The Linux program against a simulated instrument, on through the Windows stages, in two lanes
+# side by side: each a private mount namespace with its own display, sysfs, drives and /var/tmp,
+# where JUCE keeps the lock that lets one copy of a program run.
+beside "Linux end to end" tests/e2e/run-linux-e2e.sh --lanes 2
 
 stage "waiting for the Windows build"
 settle "Windows build"
