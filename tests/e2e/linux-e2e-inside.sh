@@ -426,12 +426,9 @@ other_board_start() {
     wait_for 10 grep -qs " ready$" "$work/events.log" || { cat "$work/simulator.out" >&2; e2e_die "the other board did not get ready"; }
 }
 other_board_stop() {
-    [ -n "$other_board_pid" ] || return 0
-    kill -TERM "$other_board_pid" 2> /dev/null || true
-    local status=0
-    wait "$other_board_pid" || status=$?
+    local pid=$other_board_pid
     other_board_pid=""
-    return $status
+    e2e_stop_instrument "$pid"
 }
 
 run_round() {

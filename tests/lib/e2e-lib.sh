@@ -114,11 +114,17 @@ e2e_sim_start() {
 
 # Stops it with SIGTERM, as a user pulling the cable: it removes its drive letter and port.
 e2e_sim_stop() {
-    [ -n "$e2e_sim_pid" ] || return 0
-    kill -TERM "$e2e_sim_pid" 2> /dev/null || true
-    local status=0
-    wait "$e2e_sim_pid" || status=$?
+    local pid=$e2e_sim_pid
     e2e_sim_pid=""
+    e2e_stop_instrument "$pid"
+}
+
+# e2e_stop_instrument <pid>: a simulated instrument stopped so, and its exit status.
+e2e_stop_instrument() {
+    [ -n "$1" ] || return 0
+    kill -TERM "$1" 2> /dev/null || true
+    local status=0
+    wait "$1" || status=$?
     return $status
 }
 
