@@ -40,7 +40,7 @@ DriveChoice chooseDriveAtStart (const juce::Array<DriveRoot>& bootDrives)
 
     if (bootDrives.size() > 1)
         return { std::nullopt, "no boot drive taken: " + juce::String (bootDrives.size())
-                                   + " boards are in their bootloader and nothing tells which is the instrument's" };
+                                   + " boards are in their bootloader and nothing tells which is the instrument's: " + describeAll (bootDrives) };
 
     return { bootDrives.getFirst(), "boot drive: " + describeDrive (bootDrives.getFirst())
                                         + ", the only one, with the instrument not in normal mode" };
