@@ -261,7 +261,8 @@ ocr() {
 # shows them.
 status_reads() {
     local window border top text
-    command -v tesseract > /dev/null || { note "no tesseract: the status line is not read"; return 0; }
+    # A check that cannot read fails: it would pass whatever the screen shows.
+    command -v tesseract > /dev/null || { note "no tesseract: the status line cannot be read"; return 1; }
     window=$(main_window)
     content_origin "$window"
     text=$(ocr "$window" -crop "580x24+$((border + 10))+$((top + 300))" +repage)
@@ -272,7 +273,7 @@ status_reads() {
 # is kept beside the latest screenshot.
 notice_reads() {
     local text missing w wanted
-    command -v tesseract > /dev/null || { note "no tesseract: the notice's text is not read"; return 0; }
+    command -v tesseract > /dev/null || { note "no tesseract: the notice's text cannot be read"; return 1; }
     IFS='|' read -ra wanted <<< "${notice_words[$2]}"
     for _ in 1 2 3; do
         text=$(ocr "$1")
