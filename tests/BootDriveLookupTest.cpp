@@ -62,7 +62,7 @@ namespace
         const auto first = driveWithInfo ("D", c.text);
         const auto later = driveWithInfo ("E", "UF2 Bootloader v3.0\nModel: Raspberry Pi RP2\n");
 
-        EXPECT_EQ (findBootDrives ({ first, later }), c.qualifies ? Roots { first, later } : Roots { later }) << c.what;
+        EXPECT_EQ (findBootDrives ({ first, later }), (c.qualifies ? Roots { first, later } : Roots { later })) << c.what;
     }
 
     // clang-format off

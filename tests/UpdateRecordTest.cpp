@@ -36,6 +36,7 @@ namespace
     const juce::String listingStep = "+     0 ms  listing: Instance ID:                USB\\VID_16D0&PID_13A1&MI_00\\6&1A2B3C4D&0&0000\n"
                                      "        | Device Description:         USB Serial Device (COM5)\n"
                                      "        | Status:                     Started";
+    const juce::String listingWithoutInstrument = "+     0 ms  listing: no block with VID_16D0&PID_13A1 among its 5 lines";
     const juce::String modeCommand = "cmd.exe /C Mode COM5: Baud=1200 Parity=N Data=8 Stop=1";
     const juce::String bootDriveSeen = "<E> holds INFO_UF2.TXT:\n"
                                        "        | UF2 Bootloader v3.0\n"
@@ -80,7 +81,7 @@ namespace
                                "        |     Baud:            1200",
                                "+  1450 ms  drive roots: <C>, <E>",
                                "+  1450 ms  " + bootDriveSeen,
-                               "+  1450 ms  boot drive: <E>",
+                               "+  1450 ms  boot drive: <E>, new since the request",
                                "+  1450 ms  write: " + imageSize + " bytes to <E>/VorlanRX47.uf2",
                                "+  1450 ms  the boot drive is still there",
                                "+  2450 ms  the boot drive has gone",
@@ -128,7 +129,9 @@ namespace
                       [] (InstrumentScript& s) { s.inBootloaderAtStart = true; s.targetIsAFolder = true; },
                       lines ({ "+     0 ms  drive roots: <C>, <E>",
                                "+     0 ms  " + bootDriveSeen,
-                               "+     0 ms  boot drive: <E>",
+                               "+     0 ms  pnputil /enum-devices /connected: exit code 0 after 0 ms",
+                               listingWithoutInstrument,
+                               "+     0 ms  boot drive: <E>, the only one, with the instrument not in normal mode",
                                "+     0 ms  write to <E>/VorlanRX47.uf2 failed: Is a directory",
                                "+     0 ms  notice: ERROR (5): " + checkConnections,
                                "+     0 ms  status line: unchanged" }) },
@@ -136,7 +139,9 @@ namespace
                       [] (InstrumentScript& s) { s.inBootloaderAtStart = true; s.driveGoneAtLook = 1; },
                       lines ({ "+     0 ms  drive roots: <C>, <E>",
                                "+     0 ms  " + bootDriveSeen,
-                               "+     0 ms  boot drive: <E>",
+                               "+     0 ms  pnputil /enum-devices /connected: exit code 0 after 0 ms",
+                               listingWithoutInstrument,
+                               "+     0 ms  boot drive: <E>, the only one, with the instrument not in normal mode",
                                "+     0 ms  write: " + imageSize + " bytes to <E>/VorlanRX47.uf2",
                                "+     0 ms  the boot drive has gone",
                                "+     0 ms  notice: ERROR (5): Make sure a VORLAN RX47 is connected to your computer.",
@@ -145,7 +150,9 @@ namespace
                       [] (InstrumentScript& s) { s.inBootloaderAtStart = true; s.driveGoneAtLook = 0; },
                       lines ({ "+     0 ms  drive roots: <C>, <E>",
                                "+     0 ms  " + bootDriveSeen,
-                               "+     0 ms  boot drive: <E>",
+                               "+     0 ms  pnputil /enum-devices /connected: exit code 0 after 0 ms",
+                               listingWithoutInstrument,
+                               "+     0 ms  boot drive: <E>, the only one, with the instrument not in normal mode",
                                "+     0 ms  write: " + imageSize + " bytes to <E>/VorlanRX47.uf2",
                                "+     0 ms  the boot drive is still there",
                                "+  1000 ms  the boot drive is still there",

@@ -59,6 +59,9 @@ UpdateOutcome FirmwareUpdate::runSteps()
     std::optional<PortLookup> lookup;
     std::optional<DriveRoot> target;
 
+    if (atStart.isEmpty())
+        note ("no boot drive");
+
     // A boot drive already there is written at once only when it can be nothing but the
     // instrument's: the instrument is not in normal mode, and no other board is in its bootloader.
     if (! atStart.isEmpty())

@@ -111,7 +111,9 @@ juce::Array<DriveRoot> ScriptedInstrument::getDriveRoots (const juce::String&, S
         showOtherBoards (true);
     }
 
-    juce::Array<DriveRoot> roots { { otherDrive, {} }, { bootDrive, script.bootDriveUsbPortPath } };
+    juce::Array<DriveRoot> roots;
+    roots.add ({ otherDrive, {} });
+    roots.add ({ bootDrive, script.bootDriveUsbPortPath });
 
     for (const auto& board : script.otherBoards)
         roots.add ({ machine / board.letter, board.usbPortPath });
