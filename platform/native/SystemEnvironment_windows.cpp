@@ -54,9 +54,21 @@ juce::File SystemEnvironment::getSupportRecordFile()
         .getChildFile (supportRecord::fileName);
 }
 
+// With the build number, which tells a Windows 10 version 1809 (17763) from a later one: what
+// support needs to know of the commands that the system has.
 juce::String SystemEnvironment::describeSystem()
 {
     auto name = juce::SystemStats::getOperatingSystemName();
+
+    using GetVersion = LONG (WINAPI*) (OSVERSIONINFOW*);
+    OSVERSIONINFOW version {};
+    version.dwOSVersionInfoSize = sizeof (version);
+
+    // Asked of ntdll itself, which tells the truth whatever the program's manifest declares.
+    if (const auto ntdll = GetModuleHandleW (L"ntdll.dll"))
+        if (const auto getVersion = reinterpret_cast<GetVersion> (reinterpret_cast<void*> (GetProcAddress (ntdll, "RtlGetVersion"))))
+            if (getVersion (&version) == 0)
+                name << " (build " << juce::String ((juce::int64) version.dwBuildNumber) << ")";
 
     if (WineRepaintPump::isNeeded())
         name << " under Wine";

@@ -7,6 +7,7 @@
 #include "platform/native/WindowsHeaders.h"
 
 #include "support/CollectedNotes.h"
+#include "support/RowName.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -96,4 +97,34 @@ namespace
         EXPECT_TRUE (roots.contains (removable)) << roots.joinIntoString (" ");
         EXPECT_TRUE (roots.contains ("C:")) << roots.joinIntoString (" ");
     }
+
+    struct OemText
+    {
+        const char* what;
+        std::string bytes;
+        const char* text;
+    };
+
+    class OemCodePage : public testing::TestWithParam<OemText>
+    {};
+
+    // A command's output that is not UTF-8 is read in the OEM code page, in which commands write
+    // (unit-tests.sh runs Wine in the C locale, whose OEM code page is 437; German Windows has 850,
+    // which agrees on these bytes).
+    TEST_P (OemCodePage, DecodesWhatCommandsWrite)
+    {
+        ASSERT_TRUE (GetOEMCP() == 437 || GetOEMCP() == 850) << GetOEMCP();
+
+        const auto& bytes = GetParam().bytes;
+        EXPECT_EQ (SystemCommandRunner::decodeOutput (bytes.data(), bytes.size()), juce::String::fromUTF8 (GetParam().text));
+    }
+
+    // clang-format off
+    INSTANTIATE_TEST_SUITE_P (Outputs, OemCodePage, testing::Values (
+        OemText { "accents, which 1252 reads as other characters", "Ger\x84t f\x81r (COM5)", "Ger\xc3\xa4t f\xc3\xbcr (COM5)" },
+        OemText { "box drawing", "\xc9\xcd\xbb", "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97" },
+        OemText { "NUL byte", std::string ("a\x84\0b", 4), "a\xc3\xa4\xef\xbf\xbd" "b" },
+        OemText { "strict UTF-8 stays UTF-8", "Ger\xc3\xa4t", "Ger\xc3\xa4t" }),
+        rowNameFrom (&OemText::what));
+    // clang-format on
 }
