@@ -9,7 +9,9 @@
 namespace deviceCommands
 {
     inline constexpr const char* listing = "pnputil /enum-devices /connected";
-    inline constexpr const char* modeStart = "cmd.exe /C Mode ";
+    // /D: without the AutoRun commands that the registry may hold for cmd.exe (conda and Clink
+    // install one), which would delay the request, write into its output or hold it up.
+    inline constexpr const char* modeStart = "cmd.exe /D /C Mode ";
     inline const juce::String modeEnd = ": Baud=" + juce::String (instrument::bootRequestBaudRate) + " Parity=N Data=8 Stop=1";
 
     // Either command ends within a second or two; one still running after this long hangs on a

@@ -37,7 +37,7 @@ namespace
                                      "        | Device Description:         USB Serial Device (COM5)\n"
                                      "        | Status:                     Started";
     const juce::String listingWithoutInstrument = "+     0 ms  listing: no block with VID_16D0&PID_13A1 among its 5 lines";
-    const juce::String modeCommand = "cmd.exe /C Mode COM5: Baud=1200 Parity=N Data=8 Stop=1";
+    const juce::String modeCommand = "cmd.exe /D /C Mode COM5: Baud=1200 Parity=N Data=8 Stop=1";
     const juce::String bootDriveSeen = "<E> holds INFO_UF2.TXT:\n"
                                        "        | UF2 Bootloader v3.0\n"
                                        "        | Model: Raspberry Pi RP2\n"

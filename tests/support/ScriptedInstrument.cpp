@@ -195,7 +195,7 @@ bool ScriptedInstrument::start (juce::ChildProcess& process, const juce::String&
     if (! script.modeStarts)
         return false;
 
-    if (script.answersBootRequest && commandLine.startsWith ("cmd.exe /C Mode COM5: Baud=1200 "))
+    if (script.answersBootRequest && commandLine.startsWith (deviceCommands::modeStart + juce::String ("COM5: Baud=1200 ")))
         bootRequested = true;
 
     return true;

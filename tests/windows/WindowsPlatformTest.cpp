@@ -34,7 +34,7 @@ namespace
         const auto mode = SystemCommandRunner::systemCommandLine (deviceCommands::modeStart + juce::String ("COM5") + deviceCommands::modeEnd);
 
         EXPECT_TRUE (listing.equalsIgnoreCase (folder + "\\pnputil.exe /enum-devices /connected")) << listing;
-        EXPECT_TRUE (mode.equalsIgnoreCase (folder + "\\cmd.exe /C " + folder + "\\mode.com COM5: Baud=1200 Parity=N Data=8 Stop=1")) << mode;
+        EXPECT_TRUE (mode.equalsIgnoreCase (folder + "\\cmd.exe /D /C " + folder + "\\mode.com COM5: Baud=1200 Parity=N Data=8 Stop=1")) << mode;
     }
 
     TEST (SystemCommandLines, StartAndGiveTheirOutput)
