@@ -1,6 +1,7 @@
 #include "SystemEnvironment.h"
 
 #include "DeviceCommandsRequest.h"
+#include "SetupApiPorts_windows.h"
 #include "SupportRecord.h"
 #include "SystemCommandRunner.h"
 #include "WineRepaintPump.h"
@@ -11,7 +12,8 @@
 struct SystemEnvironment::Native
 {
     SystemCommandRunner runner;
-    DeviceCommandsRequest bootModeRequest { runner };
+    SetupApiPorts portsClass;
+    DeviceCommandsRequest bootModeRequest { runner, portsClass };
 };
 
 SystemEnvironment::SystemEnvironment() : native (std::make_unique<Native>()) {}

@@ -236,6 +236,20 @@ int ScriptedInstrument::getExitCode (juce::ChildProcess& process)
     return lastCommand.startsWith ("pnputil") ? script.listingExitCode : script.modeExitCode;
 }
 
+std::optional<juce::Array<ListedPort>> ScriptedInstrument::listPorts()
+{
+    if (! script.portsClass.has_value() || ! inBootloader)
+        return script.portsClass;
+
+    // In its bootloader the instrument is no serial device: the class holds the rest.
+    juce::Array<ListedPort> present;
+    for (const auto& port : *script.portsClass)
+        if (! port.instanceId.containsIgnoreCase (instrument::deviceId))
+            present.add (port);
+
+    return present;
+}
+
 PortLookup ScriptedInstrument::findPort (StepLog& log)
 {
     calls.add ("find port");

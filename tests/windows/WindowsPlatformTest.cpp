@@ -4,6 +4,7 @@
 #include "platform/DeviceCommandsRequest.h"
 #include "platform/SystemCommandRunner.h"
 #include "platform/SystemEnvironment.h"
+#include "platform/native/SetupApiPorts_windows.h"
 #include "platform/native/WindowsHeaders.h"
 
 #include "support/CollectedNotes.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <map>
 
 namespace
 {
@@ -127,4 +129,88 @@ namespace
         OemText { "strict UTF-8 stays UTF-8", "Ger\xc3\xa4t", "Ger\xc3\xa4t" }),
         rowNameFrom (&OemText::what));
     // clang-format on
+
+    // A device of the registry's device records (HKLM\System\CurrentControlSet\Enum), removed
+    // again at the end.
+    class RecordedDevice
+    {
+    public:
+        RecordedDevice (const wchar_t* path, const wchar_t* classGuid) : key (std::wstring (enumKey) + path)
+        {
+            HKEY device = nullptr;
+            EXPECT_EQ (RegCreateKeyExW (HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &device, nullptr), ERROR_SUCCESS);
+            EXPECT_EQ (RegSetValueExW (device, L"ClassGUID", 0, REG_SZ, reinterpret_cast<const BYTE*> (classGuid),
+                                       (DWORD) ((wcslen (classGuid) + 1) * sizeof (WCHAR))),
+                       ERROR_SUCCESS);
+            RegCloseKey (device);
+        }
+
+        ~RecordedDevice() { RegDeleteTreeW (HKEY_LOCAL_MACHINE, key.c_str()); }
+
+        // The value's bytes as given: a registry value need not end with a NUL.
+        void setPortName (DWORD type, const void* bytes, DWORD size)
+        {
+            HKEY parameters = nullptr;
+            EXPECT_EQ (RegCreateKeyExW (HKEY_LOCAL_MACHINE, (key + L"\\Device Parameters").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                        &parameters, nullptr),
+                       ERROR_SUCCESS);
+            EXPECT_EQ (RegSetValueExW (parameters, L"PortName", 0, type, static_cast<const BYTE*> (bytes), size), ERROR_SUCCESS);
+            RegCloseKey (parameters);
+        }
+
+        void setPortName (const wchar_t* name) { setPortName (REG_SZ, name, (DWORD) ((wcslen (name) + 1) * sizeof (WCHAR))); }
+
+    private:
+        static constexpr const wchar_t* enumKey = L"System\\CurrentControlSet\\Enum\\";
+        std::wstring key;
+    };
+
+    const wchar_t* const portsClassGuid = L"{4d36e978-e325-11ce-bfc1-08002be10318}";
+    const wchar_t* const keyboardClassGuid = L"{4d36e96b-e325-11ce-bfc1-08002be10318}";
+
+    // Every device of the Ports class with the port name of its device key, read as the
+    // registry holds it; devices of other classes are not asked.
+    TEST (PortsClass, ListsEveryPortsDeviceWithItsPortName)
+    {
+        RecordedDevice instrument (L"USB\\VID_16D0&PID_13A1\\RX47UNIT1", portsClassGuid);
+        instrument.setPortName (L"COM7");
+        RecordedDevice other (L"USB\\VID_1234&PID_5678\\RX47UNIT2", portsClassGuid);
+        other.setPortName (L"COM3");
+        RecordedDevice unnamed (L"USB\\VID_16D0&PID_13A1\\RX47UNIT3", portsClassGuid);
+        RecordedDevice keyboard (L"USB\\VID_16D0&PID_13A1\\RX47UNIT4", keyboardClassGuid);
+        keyboard.setPortName (L"COM9");
+        RecordedDevice unterminated (L"USB\\VID_16D0&PID_13A1\\RX47UNIT5", portsClassGuid);
+        unterminated.setPortName (REG_SZ, L"COM8", 4 * sizeof (WCHAR));
+        RecordedDevice halfSurrogate (L"USB\\VID_16D0&PID_13A1\\RX47UNIT6", portsClassGuid);
+        const WCHAR withHalfSurrogate[] = { L'C', L'O', L'M', 0xd800 };
+        halfSurrogate.setPortName (REG_SZ, withHalfSurrogate, sizeof (withHalfSurrogate));
+        RecordedDevice number (L"USB\\VID_16D0&PID_13A1\\RX47UNIT7", portsClassGuid);
+        const DWORD seven = 7;
+        number.setPortName (REG_DWORD, &seven, sizeof (seven));
+
+        SetupApiPorts portsClass;
+        const auto ports = portsClass.listPorts();
+        ASSERT_TRUE (ports.has_value());
+
+        std::map<juce::String, juce::String> names;
+        for (const auto& port : *ports)
+            names[port.instanceId.toUpperCase()] = port.portName;
+
+        const std::map<juce::String, juce::String> expected {
+            { "USB\\VID_16D0&PID_13A1\\RX47UNIT1", "COM7" },
+            { "USB\\VID_1234&PID_5678\\RX47UNIT2", "COM3" },
+            { "USB\\VID_16D0&PID_13A1\\RX47UNIT3", "" },
+            { "USB\\VID_16D0&PID_13A1\\RX47UNIT5", "COM8" },
+            { "USB\\VID_16D0&PID_13A1\\RX47UNIT6", juce::String::fromUTF8 ("COM\xef\xbf\xbd") },
+            { "USB\\VID_16D0&PID_13A1\\RX47UNIT7", "" },
+        };
+
+        for (const auto& [id, name] : expected)
+        {
+            ASSERT_EQ (names.count (id), 1u) << id;
+            EXPECT_EQ (names[id], name) << id;
+        }
+
+        EXPECT_EQ (names.count ("USB\\VID_16D0&PID_13A1\\RX47UNIT4"), 0u) << "a keyboard was listed among the ports";
+    }
 }
