@@ -4,6 +4,7 @@
 #include "SetupApiPorts_windows.h"
 #include "SupportRecord.h"
 #include "SystemCommandRunner.h"
+#include "WindowsDrives_windows.h"
 #include "WineRepaintPump.h"
 #include "WindowsHeaders.h"
 
@@ -11,6 +12,7 @@
 // entry turns critical-error boxes off for the whole process.
 struct SystemEnvironment::Native
 {
+    WindowsDrives drives;
     SystemCommandRunner runner;
     SetupApiPorts portsClass;
     DeviceCommandsRequest bootModeRequest { runner, portsClass };
@@ -19,21 +21,10 @@ struct SystemEnvironment::Native
 SystemEnvironment::SystemEnvironment() : native (std::make_unique<Native>()) {}
 SystemEnvironment::~SystemEnvironment() = default;
 
-// Windows tells no USB port of a drive letter, and mounts every new drive by itself.
-juce::Array<DriveRoot> SystemEnvironment::getDriveRoots (const juce::String&, StepLog&)
+// Windows tells no USB port of a drive, and mounts every new drive by itself.
+juce::Array<DriveRoot> SystemEnvironment::getDriveRoots (const juce::String&, StepLog& log)
 {
-    juce::Array<juce::File> letters;
-    juce::File::findFileSystemRoots (letters);
-
-    juce::Array<DriveRoot> roots;
-
-    // A mapped drive whose server has gone can block a query for tens of seconds, and the
-    // instrument's drive is always a local USB drive.
-    for (const auto& letter : letters)
-        if (GetDriveTypeW ((letter.getFullPathName() + "\\").toWideCharPointer()) != DRIVE_REMOTE)
-            roots.add ({ letter, {} });
-
-    return roots;
+    return collectDriveRoots (native->drives, log);
 }
 
 bool SystemEnvironment::driveExists (const juce::File& root)

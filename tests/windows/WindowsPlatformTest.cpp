@@ -6,6 +6,7 @@
 #include "platform/SystemEnvironment.h"
 #include "platform/native/SetupApiPorts_windows.h"
 #include "platform/native/WindowsHeaders.h"
+#include "update/BootDriveLookup.h"
 
 #include "support/CollectedNotes.h"
 #include "support/RowName.h"
@@ -98,6 +99,50 @@ namespace
         EXPECT_FALSE (roots.contains (network)) << roots.joinIntoString (" ");
         EXPECT_TRUE (roots.contains (removable)) << roots.joinIntoString (" ");
         EXPECT_TRUE (roots.contains ("C:")) << roots.joinIntoString (" ");
+    }
+
+    // The record says which letters the lookup passed over; a volume with a letter of this
+    // session is offered once, by its letter.
+    TEST (DriveRoots, SayWhichNetworkDrivesWerePassedOver)
+    {
+        const auto network = environmentVariable ("RX47_NETWORK_DRIVE");
+        ASSERT_TRUE (network.isNotEmpty()) << "unit-tests.sh sets up the drives";
+
+        SystemEnvironment environment;
+        CollectedNotes notes;
+        juce::StringArray roots;
+        for (const auto& root : environment.getDriveRoots ({}, notes))
+            roots.add (root.root.getFullPathName());
+
+        EXPECT_TRUE (notes.text().contains ("passed over as network drives: " + network)) << notes.text();
+        EXPECT_FALSE (notes.text().contains ("reached by its volume path")) << notes.text();
+        EXPECT_FALSE (roots.joinIntoString (" ").contains ("Volume{")) << roots.joinIntoString (" ");
+    }
+
+    // A drive's root kept with its last backslash, the form in which a volume path names its
+    // root, serves every file call of the update: Wine reaches no volume by its volume path, so
+    // the form is shown on a drive letter.
+    TEST (DriveRoots, ARootWithItsLastBackslashServesTheUpdatesFileCalls)
+    {
+        const auto removable = environmentVariable ("RX47_REMOVABLE_DRIVE");
+        ASSERT_TRUE (removable.isNotEmpty()) << "unit-tests.sh sets up the drives";
+
+        const auto root = juce::File::createFileWithoutCheckingPath (removable + "\\");
+        ASSERT_TRUE (root.getChildFile ("INFO_UF2.TXT").replaceWithText ("UF2 Bootloader v3.0\r\nModel: Raspberry Pi RP2\r\n"));
+
+        SystemEnvironment environment;
+        const auto image = root.getChildFile ("VorlanRX47.uf2");
+        juce::MemoryBlock written;
+
+        EXPECT_EQ (findBootDrives ({ root }), juce::Array<juce::File> ({ root }));
+        EXPECT_TRUE (isExistingDirectory (root));
+        EXPECT_TRUE (environment.driveExists (root));
+        EXPECT_TRUE (image.replaceWithText ("image"));
+        EXPECT_TRUE (juce::File (removable).getChildFile ("VorlanRX47.uf2").loadFileAsData (written));
+        EXPECT_EQ (written.toString(), "image");
+
+        image.deleteFile();
+        root.getChildFile ("INFO_UF2.TXT").deleteFile();
     }
 
     struct OemText
