@@ -168,6 +168,15 @@ s = firmware_statement.read("resources/VorlanRX47.uf2")
 text = " ".join(open(sys.argv[1]).read().split())
 assert all(html.escape(s[k]) in text for k in ("version", "supplier_name", "copyright", "licence"))' "$guide"
 e2e_check "... the same guide as one made from the test command's end-to-end run" cmp "$guide" "$again/guide.html"
+guide_says() { tr '\n' ' ' < "$guide" | tr -s ' ' | grep -qF -- "$1"; }
+e2e_check "... which says which Windows the program needs" guide_says "Windows 10 or Windows 11 on a PC with an x64 processor, or Windows 11 on Arm"
+e2e_check "... how to start it past SmartScreen's warning once the checksum is right" eval \
+    'guide_says "Windows protected your PC" && guide_says "More info" && guide_says "Run anyway" && guide_says SHA256SUMS'
+e2e_check "... that Smart App Control and S mode run only a signed copy" eval 'guide_says "Smart App Control" && guide_says "S mode"'
+e2e_check "... and what ERROR (4) and (5) can mean on a PC that an organisation manages" \
+    [ "$(tr '\n' ' ' < "$guide" | grep -o "organisation manages" | wc -l)" -ge 2 ]
+e2e_check "the zip's program declares Windows 10 and 11 in its manifest" \
+    python3 tests/windows/check-resources.py "$exe" resources/VorlanRX47Updater.manifest
 
 # The source tarball is the commit, no more and no less.
 tar -xzf "$dist/$tarball" -C "$unpacked/source"
