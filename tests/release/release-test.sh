@@ -83,6 +83,12 @@ e2e_check "an OpenPGP-signed release with the default address is refused" refuse
 e2e_check "... so is one through RX47_GPG_KEY" refused "RX47_GPG_KEY=$gpg_key" --
 e2e_check "... an Authenticode-signed one" refused -- --cert "$secrets/cert.pem" --key "$secrets/key.pem"
 e2e_check "... and one with another reserved name" refused RX47_MAKER_WEB_ADDRESS=updates.example.com -- --gpg-key "$gpg_key"
+echo "an unsigned Windows program only when asked for"
+e2e_check "a release whose Windows program would be unsigned is refused" refused --
+e2e_check "... naming the signing and the option that allows it" grep -q -- "--cert and --key.*--unsigned" "$again/refused.log"
+e2e_check "... as is --unsigned with a certificate to sign with" refused RX47_MAKER_WEB_ADDRESS=updates.ardentwave.com \
+    RX47_SIGN_CERT="$secrets/cert.pem" RX47_SIGN_KEY="$secrets/key.pem" -- --unsigned
+e2e_check "... saying so" grep -q -- "--unsigned with a certificate" "$again/refused.log"
 
 echo "security lag"
 # A library compiled in that is older than what the archive lists stops the release: shown on a
@@ -121,10 +127,12 @@ fi
 
 rm -rf "$first"
 mkdir -p "$first"
-tools/release.sh --work "$first/work" --dist "$first/dist" --mingw-deps "$deps" "${accept_lag[@]}" | tee "$first.log"
+# Unsigned, as the test machines have no certificate of the maker's; the copy signed below with a
+# throwaway one stands for a signed release.
+tools/release.sh --work "$first/work" --dist "$first/dist" --mingw-deps "$deps" --unsigned "${accept_lag[@]}" | tee "$first.log"
 work=$first/work dist=$first/dist
 echo "the packages made again from the release's builds"
-tools/release.sh --work "$work" --dist "$again/dist" --pack-only "${accept_lag[@]}" > "$again/pack-only.log" 2>&1 \
+tools/release.sh --work "$work" --dist "$again/dist" --pack-only --unsigned "${accept_lag[@]}" > "$again/pack-only.log" 2>&1 \
     || { tail -n 40 "$again/pack-only.log"; exit 1; }
 
 echo "release checks"
@@ -132,6 +140,7 @@ for file in "${artefacts[@]}" SHA256SUMS; do
     e2e_check "$file is the same when made again" cmp "$dist/$file" "$again/dist/$file"
 done
 e2e_check "the release says in one line that its checksums are unsigned" grep -q "^Unsigned checksums: give --gpg-key" "$first.log"
+e2e_check "... and that its Windows program is, as asked" grep -q "^Unsigned program, as --unsigned asked" "$first.log"
 (cd "$dist" && sha256sum -- *) | sed 's/^/          /'
 e2e_check "the Windows program is the one that the test command built" cmp "$work/$name/$windows_build/VorlanRX47Updater.exe" "$built_exe"
 
