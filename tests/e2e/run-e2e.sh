@@ -40,6 +40,7 @@ scenarios=(
   "mode-hangs      | hang-mode    | none > ERROR (2)                               | close"
   "planted         | plant        | none > COMPLETED                               | quits"
   "no-record       | block-record | ignore-request > ERROR (4), none > COMPLETED   | quits"
+  "other-board     | other-board  | none > COMPLETED                               | quits"
   "pnputil-1809    | pnputil-1809 | none > COMPLETED                               | quits"
   "code-page       | russian      | none > COMPLETED                               | quits"
   "second-copy     | -            | -                                              | second-copy"
@@ -94,6 +95,23 @@ prepare_block_record() {
 }
 checks_block_record() { e2e_check "no support record was written" [ ! -e "$(record_folder)/update-record.txt" ]; }
 undo_block_record() { rm -f "$(dirname "$(record_folder)")"; record_kept=yes; }
+
+# Another RP2040 board in its bootloader at F: before START, its drive just like the one the
+# instrument's boot ROM shows: only the instrument's, new since the boot request, is written.
+other_board_folder() { echo "$instruments/other-board-F"; }
+prepare_other_board() {
+    mkdir -p "$(other_board_folder)"
+    printf 'UF2 Bootloader v3.0\r\nModel: Raspberry Pi RP2\r\nBoard-ID: RPI-RP2\r\n' > "$(other_board_folder)/INFO_UF2.TXT"
+    "$WINE" "$e2e_wine_drive" add F "$(other_board_folder)" > /dev/null 2>&1 || e2e_die "no drive F: for the other board"
+}
+checks_other_board() {
+    e2e_check "the other board's drive F: holds nothing but its INFO_UF2.TXT" [ "$(ls -A "$(other_board_folder)")" = INFO_UF2.TXT ]
+    e2e_check "... passed over, as the record says" last_block_has "passed over, there before the request or on another USB port: F:"
+}
+undo_other_board() {
+    "$WINE" "$e2e_wine_drive" del F > /dev/null 2>&1 || true
+    rm -rf "$(other_board_folder)"
+}
 
 # Windows 10 version 1809 and older: pnputil knows no /enum-devices and prints its usage; the
 # instrument's port is in the registry's device records alone, where SetupAPI finds it.

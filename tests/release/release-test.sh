@@ -184,6 +184,7 @@ e2e_check "... how to start it past SmartScreen's warning once the checksum is r
 e2e_check "... that Smart App Control and S mode run only a signed copy" eval 'guide_says "Smart App Control" && guide_says "S mode"'
 e2e_check "... and what ERROR (4) and (5) can mean on a PC that an organisation manages" \
     [ "$(tr '\n' ' ' < "$guide" | grep -o "organisation manages" | wc -l)" -ge 2 ]
+e2e_check "... and on other boards in their bootloader" guide_says "another board with an RP2040"
 e2e_check "the zip's program declares Windows 10 and 11 in its manifest" \
     python3 tests/windows/check-resources.py "$exe" resources/VorlanRX47Updater.manifest
 
