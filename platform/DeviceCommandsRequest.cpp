@@ -13,6 +13,15 @@ namespace
                && port.substring (3).containsOnly ("0123456789");
     }
 
+    PortLookup checked (const juce::String& port, const juce::String& source, StepLog& log)
+    {
+        if (isPlainComPortName (port))
+            return PortLookup::found (port);
+
+        log.note (source + ": the port name " + port.quoted() + " is no plain COM port name");
+        return PortLookup::notListed();
+    }
+
     // What the record keeps of a listing: the instrument's blocks alone, nothing of other devices.
     juce::String instrumentPartOf (const juce::String& listing)
     {
@@ -25,72 +34,143 @@ namespace
         lines.addLines (listing.trimEnd());
         return "no block with " + juce::String (instrument::deviceId) + " among its " + juce::String (lines.size()) + " lines";
     }
+
+    bool holdsADeviceBlock (const juce::String& listing)
+    {
+        juce::StringArray lines;
+        lines.addLines (listing);
+
+        for (const auto& line : lines)
+            if (deviceCommands::endsInInstanceId (line))
+                return true;
+
+        return false;
+    }
 }
 
-DeviceCommandsRequest::DeviceCommandsRequest (CommandRunner& runnerToUse) : runner (runnerToUse) {}
+bool deviceCommands::endsInInstanceId (const juce::String& line)
+{
+    juce::StringArray words;
+    words.addTokens (line, " \t", {});
+    words.removeEmptyStrings();
 
-// Runs the command on a new process and notes how it went: nothing when it could not be started
-// or had to be ended at the time limit.
-std::optional<juce::String> DeviceCommandsRequest::run (const juce::String& commandLine, StepLog& log, bool& started)
+    if (words.isEmpty())
+        return false;
+
+    juce::StringArray parts;
+    parts.addTokens (words[words.size() - 1], "\\", {});
+
+    if (parts.size() < 3 || parts.contains ({}))
+        return false;
+
+    return parts[0].containsOnly ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_");
+}
+
+DeviceCommandsRequest::DeviceCommandsRequest (CommandRunner& runnerToUse, PortsClassListing& portsClassToUse)
+    : runner (runnerToUse), portsClass (portsClassToUse)
+{
+}
+
+// Runs the command on a new process and notes how it went.
+DeviceCommandsRequest::CommandResult DeviceCommandsRequest::run (const juce::String& commandLine, StepLog& log)
 {
     childProcess = std::make_unique<juce::ChildProcess>();
     const auto startedAt = log.getElapsedMs();
-    started = runner.start (*childProcess, commandLine);
+    CommandResult result;
+    result.started = runner.start (*childProcess, commandLine);
 
-    if (! started)
+    if (! result.started)
     {
         log.note (commandLine + ": could not be started");
-        return std::nullopt;
+        return result;
     }
 
-    const auto output = runner.readAllOutput (*childProcess, deviceCommands::timeLimitMs);
+    result.output = runner.readAllOutput (*childProcess, deviceCommands::timeLimitMs);
     const auto took = juce::String (log.getElapsedMs() - startedAt) + " ms";
 
-    if (! output.has_value())
+    if (! result.output.has_value())
+    {
         log.note (commandLine + ": still running at the time limit, ended after " + took);
-    else
-        log.note (commandLine + ": exit code " + juce::String (runner.getExitCode (*childProcess)) + " after " + took);
+        return result;
+    }
 
-    return output;
+    result.exitCode = runner.getExitCode (*childProcess);
+    log.note (commandLine + ": exit code " + juce::String (result.exitCode) + " after " + took);
+    return result;
 }
 
 PortLookup DeviceCommandsRequest::findPort (StepLog& log)
 {
-    bool started = false;
-    const auto listing = run (deviceCommands::listing, log, started);
+    const auto listing = run (deviceCommands::listing, log);
 
-    // A listing that cannot be started is not an error of its own: the mode command still runs.
-    if (! started)
-        return PortLookup::couldNotLook();
-
-    // A listing that never ends is ended at the limit and, like one without the instrument,
-    // yields no port.
-    if (! listing.has_value())
-        return PortLookup::notListed();
-
-    log.note ("listing: " + instrumentPartOf (*listing));
-    const auto port = findDevicePort (*listing, instrument::deviceId);
-
-    if (! isPlainComPortName (port))
+    if (listing.output.has_value())
     {
-        if (port.isNotEmpty())
-            log.note ("listing: the port name " + port.quoted() + " is no plain COM port name");
+        log.note ("listing: " + instrumentPartOf (*listing.output));
+        const auto port = findDevicePort (*listing.output, instrument::deviceId);
 
+        if (port.isNotEmpty())
+            return checked (port, "listing", log);
+
+        // A listing is only as good as the command that made it: one that ended well and lists
+        // devices, without the instrument, says that it is not connected.
+        if (listing.exitCode == 0 && holdsADeviceBlock (*listing.output))
+            return PortLookup::notListed();
+    }
+
+    // Not started, ended at the limit, failed, or no device listed at all: as on Windows 10
+    // before version 1903, whose pnputil knows no /enum-devices and prints its usage.
+    return findInPortsClass (listing.started, log);
+}
+
+PortLookup DeviceCommandsRequest::findInPortsClass (bool listingStarted, StepLog& log)
+{
+    const juce::String served = "Ports class through SetupAPI, as the listing could not list";
+    const auto ports = portsClass.listPorts();
+
+    if (! ports.has_value())
+    {
+        log.note (served + ": it could not be asked either");
+
+        // With no listing at all the request still goes ahead, as when pnputil cannot be started.
+        return listingStarted ? PortLookup::notListed() : PortLookup::couldNotLook();
+    }
+
+    // The instrument's ports alone, nothing of other devices.
+    juce::Array<ListedPort> instruments;
+    juce::StringArray seen;
+
+    for (const auto& port : *ports)
+    {
+        if (port.instanceId.containsIgnoreCase (instrument::deviceId))
+        {
+            instruments.add (port);
+            seen.add (port.instanceId + ": " + (port.portName.isEmpty() ? juce::String ("no port name") : "port name " + port.portName.quoted()));
+        }
+    }
+
+    if (instruments.isEmpty())
+    {
+        log.note (served + ": no device with " + juce::String (instrument::deviceId) + " among its " + juce::String (ports->size()));
         return PortLookup::notListed();
     }
 
-    return PortLookup::found (port);
+    log.note (served + ":\n" + seen.joinIntoString ("\n"));
+
+    for (const auto& port : instruments)
+        if (port.portName.isNotEmpty())
+            return checked (port.portName, "Ports class", log);
+
+    return PortLookup::notListed();
 }
 
 bool DeviceCommandsRequest::askForBootloader (const juce::String& port, StepLog& log)
 {
-    bool started = false;
-    const auto output = run (deviceCommands::modeStart + port + deviceCommands::modeEnd, log, started);
+    const auto result = run (deviceCommands::modeStart + port + deviceCommands::modeEnd, log);
 
     // What the command says does not matter to the update, only to the record; but a command
     // that had to be ended at the limit cannot have opened the port.
-    if (output.has_value())
-        log.note ("mode command said: " + (output->trim().isEmpty() ? juce::String ("nothing") : "\n" + output->trim()));
+    if (result.output.has_value())
+        log.note ("mode command said: " + (result.output->trim().isEmpty() ? juce::String ("nothing") : "\n" + result.output->trim()));
 
-    return output.has_value();
+    return result.output.has_value();
 }

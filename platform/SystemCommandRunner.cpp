@@ -1,7 +1,6 @@
 #include "SystemCommandRunner.h"
 
 #include "CommandDeadline.h"
-#include "CommandOutput.h"
 
 bool SystemCommandRunner::start (juce::ChildProcess& process, const juce::String& commandLine)
 {
@@ -41,7 +40,7 @@ std::optional<juce::String> SystemCommandRunner::readAllOutput (juce::ChildProce
     if (deadline.hasPassed())
         return std::nullopt;
 
-    return decodeCommandOutput (output.getData(), output.getDataSize());
+    return decodeOutput (output.getData(), output.getDataSize());
 }
 
 int SystemCommandRunner::getExitCode (juce::ChildProcess& process)

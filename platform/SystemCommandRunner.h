@@ -14,4 +14,8 @@ public:
     // The command line as it is started: on Windows, with its programs named by their paths in the
     // system folder.
     static juce::String systemCommandLine (const juce::String& commandLine);
+
+    // A command's output as text: on Windows, what is not UTF-8 in the console's OEM code page,
+    // in which commands write.
+    static juce::String decodeOutput (const void* data, size_t size);
 };

@@ -24,6 +24,24 @@ namespace
     juce::String firstWord (const juce::String& text) { return text.upToFirstOccurrenceOf (" ", false, false); }
     juce::String afterFirstWord (const juce::String& text) { return text.fromFirstOccurrenceOf (" ", true, false); }
 
+    // cmd.exe's switches up to its /C, after which the command it runs follows: empty when the
+    // arguments hold anything else before a /C, or none.
+    juce::String runSwitchOf (const juce::String& arguments)
+    {
+        auto rest = arguments;
+
+        while (rest.startsWith (" /"))
+        {
+            const auto word = firstWord (rest.substring (1));
+            rest = rest.substring (1 + word.length());
+
+            if (word.equalsIgnoreCase ("/C"))
+                return rest.startsWithChar (' ') ? arguments.substring (0, arguments.length() - rest.length()) + " " : juce::String();
+        }
+
+        return {};
+    }
+
     juce::String pathOf (const SystemProgram& program, const juce::String& systemFolder)
     {
         const auto path = systemFolder.trimCharactersAtEnd ("\\") + "\\" + program.file;
@@ -39,9 +57,9 @@ juce::String withSystemPrograms (const juce::String& commandLine, const juce::St
         return commandLine;
 
     auto arguments = afterFirstWord (commandLine);
-    const juce::String runSwitch = " /C ";
+    const auto runSwitch = runSwitchOf (arguments);
 
-    if (juce::String (program->file) == "cmd.exe" && arguments.startsWithIgnoreCase (runSwitch))
+    if (juce::String (program->file) == "cmd.exe" && runSwitch.isNotEmpty())
     {
         const auto command = arguments.substring (runSwitch.length());
 

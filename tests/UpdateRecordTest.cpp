@@ -37,7 +37,7 @@ namespace
                                      "        | Device Description:         USB Serial Device (COM5)\n"
                                      "        | Status:                     Started";
     const juce::String listingWithoutInstrument = "+     0 ms  listing: no block with VID_16D0&PID_13A1 among its 5 lines";
-    const juce::String modeCommand = "cmd.exe /C Mode COM5: Baud=1200 Parity=N Data=8 Stop=1";
+    const juce::String modeCommand = "cmd.exe /D /C Mode COM5: Baud=1200 Parity=N Data=8 Stop=1";
     const juce::String bootDriveSeen = "<E> holds INFO_UF2.TXT:\n"
                                        "        | UF2 Bootloader v3.0\n"
                                        "        | Model: Raspberry Pi RP2\n"
@@ -87,6 +87,30 @@ namespace
                                "+  2450 ms  the boot drive has gone",
                                "+  2450 ms  notice: COMPLETED: Your VORLAN RX47 has been updated!",
                                "+  2450 ms  status line: Update completed." }) },
+        RecordedRun { "COMPLETED through the Ports class where pnputil knows no /enum-devices",
+                      [] (InstrumentScript& s) {
+                          s.listing = "Microsoft PnP Utility\r\n\r\nPNPUTIL [/add-driver <...> | /delete-driver <...>]\r\n";
+                          s.listingExitCode = 87;
+                          s.portsClass = juce::Array<ListedPort> { ListedPort { "FTDIBUS\\VID_0403+PID_6001+A\\0000", "COM3" },
+                                                                    ListedPort { "USB\\VID_16D0&PID_13A1&MI_00\\6&1", "COM5" } };
+                      },
+                      lines ({ "+     0 ms  drive roots: <C>, <E>",
+                               "+     0 ms  no boot drive",
+                               "+     0 ms  pnputil /enum-devices /connected: exit code 87 after 0 ms",
+                               "+     0 ms  listing: no block with VID_16D0&PID_13A1 among its 3 lines",
+                               "+     0 ms  Ports class through SetupAPI, as the listing could not list:",
+                               "        | USB\\VID_16D0&PID_13A1&MI_00\\6&1: port name \"COM5\"",
+                               "+     0 ms  port: COM5",
+                               "+   500 ms  " + modeCommand + ": exit code 0 after 0 ms",
+                               "+   500 ms  mode command said: nothing",
+                               "+  1000 ms  drive roots: <C>, <E>",
+                               "+  1000 ms  " + bootDriveSeen,
+                               "+  1000 ms  boot drive: <E>, new since the request",
+                               "+  1000 ms  write: " + imageSize + " bytes to <E>/VorlanRX47.uf2",
+                               "+  1000 ms  the boot drive is still there",
+                               "+  2000 ms  the boot drive has gone",
+                               "+  2000 ms  notice: COMPLETED: Your VORLAN RX47 has been updated!",
+                               "+  2000 ms  status line: Update completed." }) },
         RecordedRun { "ERROR (1): no block of the instrument, only how long the listing was",
                       [] (InstrumentScript& s) { s.listing = "Microsoft PnP Utility\r\n\r\nInstance ID: USB\\VID_0403&PID_6001\\A\r\nSerial (COM3)\r\n"; },
                       lines ({ "+     0 ms  drive roots: <C>, <E>",

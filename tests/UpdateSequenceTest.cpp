@@ -10,7 +10,7 @@
 namespace
 {
     const juce::String listing = "start pnputil /enum-devices /connected, read";
-    const juce::String modeCom5 = "start cmd.exe /C Mode COM5: Baud=1200 Parity=N Data=8 Stop=1, read";
+    const juce::String modeCom5 = "start cmd.exe /D /C Mode COM5: Baud=1200 Parity=N Data=8 Stop=1, read";
     const juce::String fetchImage = "resource VorlanRX47_uf2";
     const juce::String waitedOnce = "pause 1000";
 
@@ -97,7 +97,7 @@ namespace
         Run { "listing cannot start: no notice, no pause, the port drops out of the mode command",
               [] (InstrumentScript& s) { s.listingStarts = false; },
               join ({ "lookup", "start pnputil /enum-devices /connected",
-                      "start cmd.exe /C Mode : Baud=1200 Parity=N Data=8 Stop=1", "read", "pause 500",
+                      "start cmd.exe /D /C Mode : Baud=1200 Parity=N Data=8 Stop=1", "read", "pause 500",
                       "lookup", waitedOnce, "lookup", waitedOnce, "lookup", waitedOnce, "lookup", waitedOnce, "lookup", waitedOnce,
                       "notice ERROR (4)" }),
               "ERROR (4)", checkConnections, true, firstStatus, OnDrive::nothing },
@@ -107,7 +107,7 @@ namespace
               "ERROR (1)", deviceNotFound, true, firstStatus, OnDrive::nothing },
         Run { "mode command cannot start",
               [] (InstrumentScript& s) { s.modeStarts = false; },
-              join ({ "lookup", listing, "pause 500", "start cmd.exe /C Mode COM5: Baud=1200 Parity=N Data=8 Stop=1", "notice ERROR (2)" }),
+              join ({ "lookup", listing, "pause 500", "start cmd.exe /D /C Mode COM5: Baud=1200 Parity=N Data=8 Stop=1", "notice ERROR (2)" }),
               "ERROR (2)", noBootMode, true, firstStatus, OnDrive::nothing },
         Run { "drive shows at the fifth lookup",
               [] (InstrumentScript& s) { s.driveShowsAtLookup = 5; },
@@ -169,7 +169,7 @@ namespace
               "COMPLETED", updated, false, "Update completed.", OnDrive::image },
         Run { "port name in another case reaches the command as listed",
               [] (InstrumentScript& s) { s.listing = ScriptedInstrument::listingWithPort ("com5"); s.answersBootRequest = false; },
-              join ({ "lookup", listing, "pause 500", "start cmd.exe /C Mode com5: Baud=1200 Parity=N Data=8 Stop=1", "read", "pause 500",
+              join ({ "lookup", listing, "pause 500", "start cmd.exe /D /C Mode com5: Baud=1200 Parity=N Data=8 Stop=1", "read", "pause 500",
                       "lookup", waitedOnce, "lookup", waitedOnce, "lookup", waitedOnce, "lookup", waitedOnce, "lookup", waitedOnce,
                       "notice ERROR (4)" }),
               "ERROR (4)", checkConnections, true, firstStatus, OnDrive::nothing }),

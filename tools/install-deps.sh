@@ -15,8 +15,9 @@ native=(cmake ninja-build g++ pkg-config dpkg-dev juce-modules-source
         libutfcpp-dev clang-format libgtest-dev libbenchmark-dev ccache python3
         xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick tesseract-ocr clang libclang-rt-14-dev
         fluxbox openbox mutter xfwm4 icewm metacity dbus xwayland kwin-wayland)
+# locales: the sources of the locales in which the Wine scenarios run Windows in other code pages.
 windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
-         icoutils wine64 procps googletest)
+         icoutils wine64 procps googletest locales)
 release=(zip unzip osslsigncode openssl lintian desktop-file-utils gnupg python3-jsonschema devscripts)
 
 mode=${1:-native}

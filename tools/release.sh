@@ -9,7 +9,7 @@
 # guides' pictures are screenshots of the released programs, taken by the end-to-end scenarios:
 # the zip's under Wine, the Debian package's (the Linux guide) natively under a window manager.
 #
-#   tools/release.sh [--dist DIR] [--work DIR] [--mingw-deps DIR] [--cert FILE --key FILE]
+#   tools/release.sh [--dist DIR] [--work DIR] [--mingw-deps DIR] [--cert FILE --key FILE | --unsigned]
 #                    [--gpg-key KEY] [--accept-lag SOURCE=VERSION[:ID,...]]... [--pack-only]
 #
 #   --dist DIR        where the packages go (dist/)
@@ -19,6 +19,10 @@
 #   --cert, --key     sign the Windows program with this certificate and key; also taken from
 #                     RX47_SIGN_CERT and RX47_SIGN_KEY (see tools/sign-exe.sh for the password
 #                     and a time-stamping server)
+#   --unsigned        make the release with an unsigned Windows program, on purpose: without a
+#                     signature SmartScreen warns on every new release and Smart App Control and
+#                     S mode do not run the program at all, so a release refuses to leave the
+#                     program unsigned unless told so
 #   --gpg-key KEY     sign SHA256SUMS with this OpenPGP key of the signer's keyring; also taken
 #                     from RX47_GPG_KEY (see tools/sign-sums.sh for a passphrase)
 #   --accept-lag SOURCE=VERSION[:ID,...]
@@ -36,7 +40,7 @@ cd "$(dirname "$0")/.."
 source tools/build-folders.sh
 repo=$PWD
 
-dist=$repo/dist work=$repo/build/release mingw_deps="" pack_only=no accept_lag=()
+dist=$repo/dist work=$repo/build/release mingw_deps="" pack_only=no accept_lag=() unsigned=no
 while [ $# -gt 0 ]; do
     case $1 in
         --dist) dist=$(realpath -m "$2"); shift 2 ;;
@@ -46,8 +50,9 @@ while [ $# -gt 0 ]; do
         --key) RX47_SIGN_KEY=$(realpath "$2"); export RX47_SIGN_KEY; shift 2 ;;
         --gpg-key) RX47_GPG_KEY=$2; shift 2 ;;
         --accept-lag) accept_lag+=(--accept "$2"); shift 2 ;;
+        --unsigned) unsigned=yes; shift ;;
         --pack-only) pack_only=yes; shift ;;
-        *) echo "usage: tools/release.sh [--dist DIR] [--work DIR] [--mingw-deps DIR] [--cert FILE --key FILE] [--gpg-key KEY] [--accept-lag SOURCE=VERSION[:ID,...]]... [--pack-only]" >&2
+        *) echo "usage: tools/release.sh [--dist DIR] [--work DIR] [--mingw-deps DIR] [--cert FILE --key FILE | --unsigned] [--gpg-key KEY] [--accept-lag SOURCE=VERSION[:ID,...]]... [--pack-only]" >&2
            exit 2 ;;
     esac
 done
@@ -67,11 +72,21 @@ deb_name=vorlanrx47updater_${version}_amd64.deb
 # name reserved for tests and examples (RFC 2606 and 6761), as the default is.
 web_address=${RX47_MAKER_WEB_ADDRESS:-$(git grep -h '^set(RX47_MAKER_WEB_ADDRESS ' HEAD -- '*CMakeLists.txt' | sed -n 's/^set(RX47_MAKER_WEB_ADDRESS "\([^"]*\)".*/\1/p')}
 [ -n "$web_address" ] || { echo "release: no default of RX47_MAKER_WEB_ADDRESS in the commit's CMake files" >&2; exit 1; }
+authenticode=no
+[ -n "${RX47_SIGN_CERT:-}${RX47_SIGN_KEY:-}" ] && authenticode=yes
 signing=()
-[ -n "${RX47_SIGN_CERT:-}${RX47_SIGN_KEY:-}" ] && signing+=(Authenticode)
+[ $authenticode = yes ] && signing+=(Authenticode)
 [ -n "${RX47_GPG_KEY:-}" ] && signing+=(OpenPGP)
 if [ ${#signing[@]} -gt 0 ] && grep -Eqi '(^|\.)(test|example|invalid|localhost|example\.(com|net|org))$' <<< "$web_address"; then
     echo "release: refused: a release signed with ${signing[*]} must name the maker's own web address, not the reserved $web_address; set RX47_MAKER_WEB_ADDRESS" >&2
+    exit 1
+fi
+if [ $authenticode = no ] && [ $unsigned = no ]; then
+    echo "release: refused: the Windows program would be unsigned, which Smart App Control and S mode never run and SmartScreen warns about; give --cert and --key (or RX47_SIGN_CERT and RX47_SIGN_KEY) to sign it, or --unsigned to release it unsigned on purpose" >&2
+    exit 1
+fi
+if [ $authenticode = yes ] && [ $unsigned = yes ]; then
+    echo "release: refused: --unsigned with a certificate to sign with; give one or the other" >&2
     exit 1
 fi
 
@@ -170,14 +185,14 @@ quietly "$work/logs/cpack.log" dpkg-deb --root-owner-group -Zgzip -b "$unpacked_
 step "Windows zip"
 zipped=$work/zip/$name
 mkdir -p "$zipped"
-if [ -n "${RX47_SIGN_CERT:-}" ] || [ -n "${RX47_SIGN_KEY:-}" ]; then
+if [ $authenticode = yes ]; then
     # The signature names the page that the program's link opens.
     RX47_SIGN_INFO_URL="https://$(sed -n 's/^RX47_MAKER_WEB_ADDRESS:STRING=//p' "$linux/CMakeCache.txt")/" \
         "$source/tools/sign-exe.sh" "$exe" "$zipped/VorlanRX47Updater.exe"
     echo "The Windows program is signed."
 else
     cp "$exe" "$zipped/VorlanRX47Updater.exe"
-    echo "Unsigned program: give --cert and --key (or RX47_SIGN_CERT and RX47_SIGN_KEY) to sign the Windows program."
+    echo "Unsigned program, as --unsigned asked: give --cert and --key (or RX47_SIGN_CERT and RX47_SIGN_KEY) to sign the Windows program."
 fi
 cp "$source/LICENSE" "$zipped/LICENSE.txt"
 cp "$notices/windows.txt" "$zipped/THIRD-PARTY-NOTICES.txt"

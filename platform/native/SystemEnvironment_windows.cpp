@@ -1,8 +1,10 @@
 #include "SystemEnvironment.h"
 
 #include "DeviceCommandsRequest.h"
+#include "SetupApiPorts_windows.h"
 #include "SupportRecord.h"
 #include "SystemCommandRunner.h"
+#include "WindowsDrives_windows.h"
 #include "WineRepaintPump.h"
 #include "WindowsHeaders.h"
 
@@ -10,28 +12,19 @@
 // entry turns critical-error boxes off for the whole process.
 struct SystemEnvironment::Native
 {
+    WindowsDrives drives;
     SystemCommandRunner runner;
-    DeviceCommandsRequest bootModeRequest { runner };
+    SetupApiPorts portsClass;
+    DeviceCommandsRequest bootModeRequest { runner, portsClass };
 };
 
 SystemEnvironment::SystemEnvironment() : native (std::make_unique<Native>()) {}
 SystemEnvironment::~SystemEnvironment() = default;
 
-// Windows tells no USB port of a drive letter, and mounts every new drive by itself.
-juce::Array<DriveRoot> SystemEnvironment::getDriveRoots (const juce::String&, StepLog&)
+// Windows tells no USB port of a drive, and mounts every new drive by itself.
+juce::Array<DriveRoot> SystemEnvironment::getDriveRoots (const juce::String&, StepLog& log)
 {
-    juce::Array<juce::File> letters;
-    juce::File::findFileSystemRoots (letters);
-
-    juce::Array<DriveRoot> roots;
-
-    // A mapped drive whose server has gone can block a query for tens of seconds, and the
-    // instrument's drive is always a local USB drive.
-    for (const auto& letter : letters)
-        if (GetDriveTypeW ((letter.getFullPathName() + "\\").toWideCharPointer()) != DRIVE_REMOTE)
-            roots.add ({ letter, {} });
-
-    return roots;
+    return collectDriveRoots (native->drives, log);
 }
 
 bool SystemEnvironment::driveExists (const juce::File& root)
@@ -54,9 +47,21 @@ juce::File SystemEnvironment::getSupportRecordFile()
         .getChildFile (supportRecord::fileName);
 }
 
+// With the build number, which tells a Windows 10 version 1809 (17763) from a later one: what
+// support needs to know of the commands that the system has.
 juce::String SystemEnvironment::describeSystem()
 {
     auto name = juce::SystemStats::getOperatingSystemName();
+
+    using GetVersion = LONG (WINAPI*) (OSVERSIONINFOW*);
+    OSVERSIONINFOW version {};
+    version.dwOSVersionInfoSize = sizeof (version);
+
+    // Asked of ntdll itself, which tells the truth whatever the program's manifest declares.
+    if (const auto ntdll = GetModuleHandleW (L"ntdll.dll"))
+        if (const auto getVersion = reinterpret_cast<GetVersion> (reinterpret_cast<void*> (GetProcAddress (ntdll, "RtlGetVersion"))))
+            if (getVersion (&version) == 0)
+                name << " (build " << juce::String ((juce::int64) version.dwBuildNumber) << ")";
 
     if (WineRepaintPump::isNeeded())
         name << " under Wine";

@@ -43,6 +43,17 @@ no_event() { ! e2e_events | grep -Eq -- "$1"; }
 linked() { [ -L "$WINEPREFIX/dosdevices/$1" ]; }
 unlinked() { ! linked "$1"; }
 
+old_pnputil() {
+    local code=0
+    RX47_E2E_PNPUTIL=1809 win old-pnputil pnputil /enum-devices /connected || code=$?
+    [ $code = 87 ]
+}
+russian_listing() {
+    local locales
+    locales=$(e2e_locale ru_RU.UTF-8) || return 1
+    LOCPATH=$locales LC_ALL=ru_RU.UTF-8 win russian pnputil /enum-devices /connected
+}
+
 # The instrument's block: a line with the identity and (COM5) on a later line of the same block.
 instrument_block() {
     out "$1" | awk '/VID_16D0&PID_13A1/ { inside = 1; next } inside && /^[ \t]*$/ { inside = 0 } inside && /\(COM5\)/ { found = 1 } END { exit !found }'
@@ -89,6 +100,11 @@ e2e_check "... another USB serial device on COM3" has without-instrument "USB Se
 e2e_check "... and no instrument" lacks without-instrument "VID_16D0"
 e2e_check "pnputil refuses other commands" exits_nonzero win pnputil-other pnputil /enum-drivers
 e2e_check "the call log has each call" bash -c "grep -c '' '$work/calls.log' | grep -qx 4"
+e2e_check "pnputil as of Windows 10 1809 fails /enum-devices with 87" old_pnputil
+e2e_check "... printing its usage and no device" eval 'has old-pnputil "PNPUTIL [/add-driver" && lacks old-pnputil "Instance ID"'
+e2e_check "pnputil of a Russian Windows lists devices" russian_listing
+e2e_check "... in Russian, in code page 866" eval 'iconv -f CP866 -t UTF-8 "$work/out/russian.txt" | grep -q "Описание устройства:        USB Root Hub"'
+e2e_check "... not in UTF-8" lacks russian "Описание устройства"
 e2e_check "the drive helper lists C: and Z:" roots plain
 e2e_check "... but no E:" lacks plain 'E:\'
 

@@ -40,6 +40,9 @@ scenarios=(
   "mode-hangs      | hang-mode    | none > ERROR (2)                               | close"
   "planted         | plant        | none > COMPLETED                               | quits"
   "no-record       | block-record | ignore-request > ERROR (4), none > COMPLETED   | quits"
+  "other-board     | other-board  | none > COMPLETED                               | quits"
+  "pnputil-1809    | pnputil-1809 | none > COMPLETED                               | quits"
+  "code-page       | russian      | none > COMPLETED                               | quits"
   "second-copy     | -            | -                                              | second-copy"
   "close           | -            | -                                              | close"
 )
@@ -93,6 +96,58 @@ prepare_block_record() {
 checks_block_record() { e2e_check "no support record was written" [ ! -e "$(record_folder)/update-record.txt" ]; }
 undo_block_record() { rm -f "$(dirname "$(record_folder)")"; record_kept=yes; }
 
+# Another RP2040 board in its bootloader at F: before START, its drive just like the one the
+# instrument's boot ROM shows: only the instrument's, new since the boot request, is written.
+other_board_folder() { echo "$instruments/other-board-F"; }
+prepare_other_board() {
+    mkdir -p "$(other_board_folder)"
+    printf 'UF2 Bootloader v3.0\r\nModel: Raspberry Pi RP2\r\nBoard-ID: RPI-RP2\r\n' > "$(other_board_folder)/INFO_UF2.TXT"
+    "$WINE" "$e2e_wine_drive" add F "$(other_board_folder)" > /dev/null 2>&1 || e2e_die "no drive F: for the other board"
+}
+checks_other_board() {
+    e2e_check "the other board's drive F: holds nothing but its INFO_UF2.TXT" [ "$(ls -A "$(other_board_folder)")" = INFO_UF2.TXT ]
+    e2e_check "... passed over, as the record says" last_block_has "passed over, there before the request or on another USB port: F:"
+}
+undo_other_board() {
+    "$WINE" "$e2e_wine_drive" del F > /dev/null 2>&1 || true
+    rm -rf "$(other_board_folder)"
+}
+
+# Windows 10 version 1809 and older: pnputil knows no /enum-devices and prints its usage; the
+# instrument's port is in the registry's device records alone, where SetupAPI finds it.
+instrument_record='HKLM\System\CurrentControlSet\Enum\USB\VID_16D0&PID_13A1'
+prepare_pnputil_1809() {
+    export RX47_E2E_PNPUTIL=1809
+    local key="$instrument_record\\RX47-0A1B2C3D"
+    "$WINE" reg add "$key" /v ClassGUID /d '{4d36e978-e325-11ce-bfc1-08002be10318}' /f > /dev/null 2>&1 \
+        && "$WINE" reg add "$key\\Device Parameters" /v PortName /d COM5 /f > /dev/null 2>&1 \
+        || e2e_die "the instrument's port could not be recorded in the registry"
+}
+pnputil_failed() { calls | grep -q " pnputil /enum-devices /connected => 87$"; }
+checks_pnputil_1809() {
+    e2e_check "pnputil printed its usage and failed" pnputil_failed
+    e2e_check "... so the Ports class served, through SetupAPI" last_block_has "Ports class through SetupAPI, as the listing could not list:"
+    e2e_check "... with the instrument's port" last_block_has 'USB\VID_16D0&PID_13A1\RX47-0A1B2C3D: port name "COM5"'
+}
+undo_pnputil_1809() {
+    unset RX47_E2E_PNPUTIL
+    "$WINE" reg delete "$instrument_record" /f > /dev/null 2>&1 || true
+}
+
+# A Windows in Russian: commands write in code page 866, which the record must read as such.
+prepare_russian() { program_env=(LOCPATH="$(e2e_locale ru_RU.UTF-8)" LC_ALL=ru_RU.UTF-8); }
+pnputil_writes_cp866() {
+    local listing=$scenario_work/listing-866.txt
+    env -u RX47_E2E_CALL_LOG "${program_env[@]}" "$WINE" "$system32/pnputil.exe" /enum-devices /connected > "$listing" 2> /dev/null
+    iconv -f CP866 -t UTF-8 "$listing" | grep -q "Описание устройства:" && ! grep -q "Описание устройства:" "$listing"
+}
+checks_russian() {
+    e2e_check "pnputil writes its Russian in code page 866" pnputil_writes_cp866
+    e2e_check "... which the record holds as the Russian it is" \
+        last_block_has "| Описание устройства:        Последовательное USB-устройство (COM5)"
+}
+undo_russian() { program_env=(); }
+
 lanes=1
 if [ "${1:-}" = --lanes ]; then
     lanes=$2
@@ -140,11 +195,13 @@ record_kept=yes
 record_blocks() { grep -c '^=== ' "$(record_folder)/update-record.txt" 2> /dev/null || true; }
 last_block() { awk '/^=== / { block = "" } { block = block $0 "\n" } END { printf "%s", block }' "$(record_folder)/update-record.txt"; }
 last_block_has() { last_block | grep -qF -- "$1"; }
+last_block_matches() { last_block | grep -Eq -- "$1"; }
 
 check_record() {
     local behaviour=$1 expected=$2
     e2e_check "the support record has one block more" [ "$(record_blocks)" = $((blocks_before + 1)) ]
     e2e_check "... telling the notice" last_block_has "notice: $expected"
+    e2e_check "... and the system with its build number" last_block_matches '^System: Windows .* \(build [0-9]+\) under Wine$'
     case $expected in
         COMPLETED)
             e2e_check "... the image written whole" last_block_has "write: $(stat -c %s "$e2e_root/resources/VorlanRX47.uf2") bytes to E:"
@@ -230,7 +287,7 @@ run_scenario() {
     # Seen by the functions called from here.
     local screen_dir="$artifacts/$name" scenario_work="$work/$name"
     local sim_work="$instruments/$name" calls_log="$work/$name/calls.log" calls_from=1
-    local program_exe=$installed_exe program_dir="$work/$name" app_pid current_behaviour=none
+    local program_exe=$installed_exe program_dir="$work/$name" app_pid current_behaviour=none program_env=()
     local screen_shots=0 e2e_failures=0 blocks_before=0
     mkdir -p "$screen_dir" "$scenario_work"
     # Each scenario's updates alone in the record, which keeps only the latest runs.
@@ -247,7 +304,7 @@ run_scenario() {
 
     # No widget may be under the pointer when the window opens: it would keep its mouse-over state.
     park_pointer
-    e2e_app_start "$program_dir" "$scenario_work/program.out" "$WINE" "$program_exe"
+    e2e_app_start "$program_dir" "$scenario_work/program.out" env "${program_env[@]}" "$WINE" "$program_exe"
     play_session "$end" "${rounds[@]}"
 
     app_stop

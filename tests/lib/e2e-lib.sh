@@ -89,6 +89,23 @@ e2e_install_standins() {
     cp "$e2e_mode" "$system32/mode.com"
 }
 
+# e2e_locale <name>: a locale of the system's (ru_RU.UTF-8, say) compiled into a folder of the
+# Windows build's own, which LOCPATH then names: Wine takes the code pages and the language of a
+# Windows in that locale from it, and the machine's own locales stay as they are. Made once per
+# build, while runs started beside wait for it; prints the folder.
+e2e_locale() {
+    local name=$1 folder=$e2e_root/$windows_build/e2e-locales
+    mkdir -p "$folder"
+    (
+        flock 9
+        [ -f "$folder/$name/LC_CTYPE" ] && exit 0
+        rm -rf "${folder:?}/$name"
+        localedef -i "${name%%.*}" -f "${name#*.}" "$folder/$name" > "$folder/$name.log" 2>&1 \
+            || { cat "$folder/$name.log" >&2; exit 1; }
+    ) 9> "$folder/.lock" || e2e_die "no locale $name"
+    echo "$folder"
+}
+
 # e2e_sim_start <fault> <work folder> [options]: waits until it is ready. Unless the options say
 # otherwise it shows itself to Wine, and RX47_E2E_STATE must point at <work folder>/state for
 # the pnputil stand-in.

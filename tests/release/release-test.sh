@@ -83,6 +83,12 @@ e2e_check "an OpenPGP-signed release with the default address is refused" refuse
 e2e_check "... so is one through RX47_GPG_KEY" refused "RX47_GPG_KEY=$gpg_key" --
 e2e_check "... an Authenticode-signed one" refused -- --cert "$secrets/cert.pem" --key "$secrets/key.pem"
 e2e_check "... and one with another reserved name" refused RX47_MAKER_WEB_ADDRESS=updates.example.com -- --gpg-key "$gpg_key"
+echo "an unsigned Windows program only when asked for"
+e2e_check "a release whose Windows program would be unsigned is refused" refused --
+e2e_check "... naming the signing and the option that allows it" grep -q -- "--cert and --key.*--unsigned" "$again/refused.log"
+e2e_check "... as is --unsigned with a certificate to sign with" refused RX47_MAKER_WEB_ADDRESS=updates.ardentwave.com \
+    RX47_SIGN_CERT="$secrets/cert.pem" RX47_SIGN_KEY="$secrets/key.pem" -- --unsigned
+e2e_check "... saying so" grep -q -- "--unsigned with a certificate" "$again/refused.log"
 
 echo "security lag"
 # A library compiled in that is older than what the archive lists stops the release: shown on a
@@ -121,10 +127,12 @@ fi
 
 rm -rf "$first"
 mkdir -p "$first"
-tools/release.sh --work "$first/work" --dist "$first/dist" --mingw-deps "$deps" "${accept_lag[@]}" | tee "$first.log"
+# Unsigned, as the test machines have no certificate of the maker's; the copy signed below with a
+# throwaway one stands for a signed release.
+tools/release.sh --work "$first/work" --dist "$first/dist" --mingw-deps "$deps" --unsigned "${accept_lag[@]}" | tee "$first.log"
 work=$first/work dist=$first/dist
 echo "the packages made again from the release's builds"
-tools/release.sh --work "$work" --dist "$again/dist" --pack-only "${accept_lag[@]}" > "$again/pack-only.log" 2>&1 \
+tools/release.sh --work "$work" --dist "$again/dist" --pack-only --unsigned "${accept_lag[@]}" > "$again/pack-only.log" 2>&1 \
     || { tail -n 40 "$again/pack-only.log"; exit 1; }
 
 echo "release checks"
@@ -132,6 +140,7 @@ for file in "${artefacts[@]}" SHA256SUMS; do
     e2e_check "$file is the same when made again" cmp "$dist/$file" "$again/dist/$file"
 done
 e2e_check "the release says in one line that its checksums are unsigned" grep -q "^Unsigned checksums: give --gpg-key" "$first.log"
+e2e_check "... and that its Windows program is, as asked" grep -q "^Unsigned program, as --unsigned asked" "$first.log"
 (cd "$dist" && sha256sum -- *) | sed 's/^/          /'
 e2e_check "the Windows program is the one that the test command built" cmp "$work/$name/$windows_build/VorlanRX47Updater.exe" "$built_exe"
 
@@ -168,6 +177,16 @@ s = firmware_statement.read("resources/VorlanRX47.uf2")
 text = " ".join(open(sys.argv[1]).read().split())
 assert all(html.escape(s[k]) in text for k in ("version", "supplier_name", "copyright", "licence"))' "$guide"
 e2e_check "... the same guide as one made from the test command's end-to-end run" cmp "$guide" "$again/guide.html"
+guide_says() { tr '\n' ' ' < "$guide" | tr -s ' ' | grep -qF -- "$1"; }
+e2e_check "... which says which Windows the program needs" guide_says "Windows 10 or Windows 11 on a PC with an x64 processor, or Windows 11 on Arm"
+e2e_check "... how to start it past SmartScreen's warning once the checksum is right" eval \
+    'guide_says "Windows protected your PC" && guide_says "More info" && guide_says "Run anyway" && guide_says SHA256SUMS'
+e2e_check "... that Smart App Control and S mode run only a signed copy" eval 'guide_says "Smart App Control" && guide_says "S mode"'
+e2e_check "... and what ERROR (4) and (5) can mean on a PC that an organisation manages" \
+    [ "$(tr '\n' ' ' < "$guide" | grep -o "organisation manages" | wc -l)" -ge 2 ]
+e2e_check "... and on other boards in their bootloader" guide_says "another board with an RP2040"
+e2e_check "the zip's program declares Windows 10 and 11 in its manifest" \
+    python3 tests/windows/check-resources.py "$exe" resources/VorlanRX47Updater.manifest
 
 # The source tarball is the commit, no more and no less.
 tar -xzf "$dist/$tarball" -C "$unpacked/source"

@@ -195,7 +195,7 @@ bool ScriptedInstrument::start (juce::ChildProcess& process, const juce::String&
     if (! script.modeStarts)
         return false;
 
-    if (script.answersBootRequest && commandLine.startsWith ("cmd.exe /C Mode COM5: Baud=1200 "))
+    if (script.answersBootRequest && commandLine.startsWith (deviceCommands::modeStart + juce::String ("COM5: Baud=1200 ")))
         bootRequested = true;
 
     return true;
@@ -241,6 +241,20 @@ int ScriptedInstrument::getExitCode (juce::ChildProcess& process)
 {
     EXPECT_EQ (&process, lastProcess);
     return lastCommand.startsWith ("pnputil") ? script.listingExitCode : script.modeExitCode;
+}
+
+std::optional<juce::Array<ListedPort>> ScriptedInstrument::listPorts()
+{
+    if (! script.portsClass.has_value() || ! inBootloader)
+        return script.portsClass;
+
+    // In its bootloader the instrument is no serial device: the class holds the rest.
+    juce::Array<ListedPort> present;
+    for (const auto& port : *script.portsClass)
+        if (! port.instanceId.containsIgnoreCase (instrument::deviceId))
+            present.add (port);
+
+    return present;
 }
 
 PortLookup ScriptedInstrument::findPort (StepLog& log)

@@ -29,6 +29,7 @@ struct InstrumentScript
     int modeRunsMs = 0;
     juce::String modeOutput; // what the mode command prints
     int modeExitCode = 0;
+    std::optional<juce::Array<ListedPort>> portsClass; // asked where the listing cannot list; nothing: cannot be asked
 
     // Other systems: the serial port found and opened directly; empty when none is found.
     juce::String serialPort = "/dev/ttyACM0";
@@ -62,11 +63,13 @@ struct InstrumentScript
 
 // A scripted instrument with a virtual clock: it answers the update's calls at once, logs them
 // in order, and mounts and removes a boot drive made of temporary folders. It runs Windows'
-// device commands, which the system's own request sends, and is itself the serial port way.
+// device commands, which the system's own request sends, with the Ports class beside them, and is
+// itself the serial port way.
 // It also stands in for the application: it records the notices and the request to quit.
 class ScriptedInstrument final : public UpdateEnvironment,
                                  public Presentation,
                                  private CommandRunner,
+                                 private PortsClassListing,
                                  private BootModeRequest
 {
 public:
@@ -113,11 +116,12 @@ private:
     bool startWithErrors (juce::ChildProcess& process, const juce::String& commandLine) override;
     std::optional<juce::String> readAllOutput (juce::ChildProcess& process, int timeLimitMs) override;
     int getExitCode (juce::ChildProcess& process) override;
+    std::optional<juce::Array<ListedPort>> listPorts() override;
     PortLookup findPort (StepLog& log) override;
     bool askForBootloader (const juce::String& port, StepLog& log) override;
 
     InstrumentScript script;
-    DeviceCommandsRequest deviceCommandsRequest { *this };
+    DeviceCommandsRequest deviceCommandsRequest { *this, *this };
     TemporaryFolder machine;
     juce::File otherDrive, bootDrive, takenImage;
     juce::Button* watchedStart = nullptr;

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Shows that the resource check refuses damaged executables: each case changes a few bytes of
-a copy of the built program and expects the check to fail on it, while the intact copy passes.
+a copy of the built program (and, for what the manifest says, of the manifest beside it) and
+expects the check to fail on it, while the intact copy passes.
 
     check-resources-test.py <VorlanRX47Updater.exe> <manifest>
 """
@@ -45,6 +46,15 @@ CASES = [
 
 HEADER_CASES = [("no high-entropy ASLR", 0x20), ("no ASLR", 0x40), ("no DEP", 0x100)]
 
+# Changes made to the bound manifest and to the manifest file alike, so that only what the
+# manifest says can fail the check: (what, bytes to find, their replacement)
+MANIFEST_CASES = [
+    ("no supported Windows declared", b"<supportedOS Id=", b"<supportedOX Id="),
+    ("Windows 8.1 declared instead of 10 and 11", b"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",
+     b"{1f676c76-80e1-4239-95bb-83d0f6d0da78}"),
+    ("compatibility section outside its namespace", b"compatibility.v1", b"compatibility.v2"),
+]
+
 
 def run_check(exe, manifest):
     return subprocess.run([sys.executable, check, exe, manifest], capture_output=True, text=True)
@@ -81,7 +91,22 @@ def main():
             if run_check(damaged, manifest).returncode == 0:
                 print(f"resource check test: {what}: damaged copy passes the check")
                 failures += 1
-    print(f"resource check test: {len(CASES) + len(HEADER_CASES)} damaged copies, {failures} problems")
+        with open(manifest, "rb") as file:
+            manifest_text = file.read()
+        damaged_manifest = os.path.join(folder, "damaged.manifest")
+        for what, find, replace in MANIFEST_CASES:
+            if find not in original or find not in manifest_text:
+                print(f"resource check test: {what}: manifest bytes to change not found")
+                failures += 1
+                continue
+            with open(damaged, "wb") as file:
+                file.write(original.replace(find, replace, 1))
+            with open(damaged_manifest, "wb") as file:
+                file.write(manifest_text.replace(find, replace, 1))
+            if run_check(damaged, damaged_manifest).returncode == 0:
+                print(f"resource check test: {what}: a copy with that manifest passes the check")
+                failures += 1
+    print(f"resource check test: {len(CASES) + len(HEADER_CASES) + len(MANIFEST_CASES)} damaged copies, {failures} problems")
     return 1 if failures else 0
 
 

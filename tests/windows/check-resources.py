@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks the Windows resources bound into VorlanRX47Updater.exe: the resource list, both icon
-groups and their images, the version block and the manifest, read through icoutils' wrestool;
+groups and their images, the version block and the manifest (with Windows 10 and 11 as the
+supported systems), read through icoutils' wrestool;
 its import table: only Windows' known DLLs imported directly, and the start-up calls that keep
 the process safe present; and its hardening: high-entropy ASLR and DEP in the PE header, and
 GCC's stack protector and FORTIFY runtime (libssp) linked in. Prints every difference and exits 1 when there is any.
@@ -44,6 +45,9 @@ KNOWN_DLLS = {
 # Restricting the DLL search to the system folder, and no ghost window during an update.
 REQUIRED_IMPORTS = [("kernel32.dll", "SetDefaultDllDirectories"),
                     ("user32.dll", "DisableProcessWindowsGhosting")]
+
+# The identifier by which a manifest declares Windows 10 and Windows 11.
+WINDOWS_10_AND_11 = "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"
 
 problems = []
 
@@ -184,8 +188,13 @@ def check_manifest(exe, manifest_file):
                    'type="Win32" name="Microsoft.Windows.Common-Controls" version="6.0.0.0" '
                    'processorArchitecture="*" publicKeyToken="6595b64144ccf1df" language="*"']:
         expect(needed in text, f"manifest lacks {needed}")
-    for absent in ["dpiAware", "dpiAwareness", "supportedOS", "compatibility"]:
+    for absent in ["dpiAware", "dpiAwareness"]:
         expect(absent not in text, f"manifest has {absent}")
+    # The Windows versions the program is made for: 10 and 11, which share one identifier.
+    supported = re.findall(r'<supportedOS Id="(\{[0-9a-f-]+\})"/>', text)
+    expect(supported == [WINDOWS_10_AND_11], f"manifest declares the Windows versions {supported}, not 10 and 11 alone")
+    expect('<compatibility xmlns="urn:schemas-microsoft-com:compatibility.v1">' in text,
+           "manifest lacks the compatibility section in its namespace")
 
 
 def read_imports(exe):
