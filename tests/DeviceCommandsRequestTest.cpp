@@ -39,6 +39,13 @@ namespace
             return listing.starts;
         }
 
+        // The listing gives its answer on standard output alone.
+        bool startWithErrors (juce::ChildProcess&, const juce::String& commandLine) override
+        {
+            ADD_FAILURE() << "the listing started with its errors captured: " << commandLine;
+            return false;
+        }
+
         std::optional<juce::String> readAllOutput (juce::ChildProcess&, int) override
         {
             return listing.ends ? std::optional<juce::String> (listing.output) : std::nullopt;
