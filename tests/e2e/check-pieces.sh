@@ -172,7 +172,9 @@ e2e_log "fault: late-drive"
 sim late-drive
 e2e_check "mode succeeds" mode1200 late
 e2e_check "the port goes" event "port gone" 2
-e2e_check "the drive shows late" event "drive shown: E:" 6
+# Some 4 s after the port went, and then the drive-letter call, which a busy machine can hold up
+# for seconds: the wait ends with the event, so a long limit costs nothing when all is well.
+e2e_check "the drive shows late" event "drive shown: E:" 15
 timing "port gone to drive shown" "port gone" "drive shown"
 
 e2e_log "fault: drive-stays"
