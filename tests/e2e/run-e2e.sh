@@ -226,7 +226,8 @@ check_round() {
             e2e_check "... the file on the drive is the reference byte for byte" received_is_reference
             e2e_check "... and left its boot drive" events_have "drive removed"
             if [ "$behaviour" = already-boot ]; then
-                e2e_check "no command ran, the image was written at once" calls_are 0 0
+                # The listing tells that the instrument is not in normal mode: the drive can only be its.
+                e2e_check "only the listing ran, the image was written at once" calls_are 1 0
                 e2e_check "... and no boot request came" events_lack "port opened"
             else
                 e2e_check "pnputil and mode ran once each" calls_are 1 1
