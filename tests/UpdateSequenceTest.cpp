@@ -254,7 +254,9 @@ namespace
 
         const auto record = instrument.supportRecord().loadFileAsString();
         if (run.written != nullptr)
+        {
             EXPECT_TRUE (record.contains ("boot drive: " + instrument.machineFolder().getChildFile (run.written).getFullPathName())) << record;
+        }
     }
 
     using Board = InstrumentScript::OtherBoard;

@@ -141,7 +141,7 @@ int LoopDisk::attach (std::uint64_t offset, std::uint64_t size, int& minor)
         const auto node = place.dev / ("loop" + std::to_string (minor));
         std::error_code ignored;
         fs::remove (node, ignored);
-        if (mknod (node.c_str(), S_IFBLK | 0600, makedev (loopMajor, minor)) != 0)
+        if (mknod (node.c_str(), S_IFBLK | 0600, makedev (loopMajor, static_cast<unsigned int> (minor))) != 0)
             break;
 
         const int loop = open (node.c_str(), O_RDWR | O_CLOEXEC);
@@ -210,7 +210,7 @@ void LoopDisk::showToHost()
     {
         std::error_code ignored;
         fs::remove (place.dev / name, ignored);
-        if (mknod ((place.dev / name).c_str(), S_IFBLK | 0660, makedev (loopMajor, minor)) != 0)
+        if (mknod ((place.dev / name).c_str(), S_IFBLK | 0660, makedev (loopMajor, static_cast<unsigned int> (minor))) != 0)
             fail ("making /dev/" + name);
     }
     const auto id = "usb-RPI_RP2_" + place.serial + "-0:0";
