@@ -38,7 +38,9 @@ listing() { win "$1" pnputil /enum-devices /connected; }
 roots() { win "$1" "$e2e_wine_drive" roots; }
 mode1200() { win "$1" cmd.exe /C Mode COM5: Baud=1200 Parity=N Data=8 Stop=1; }
 copy_image() { win "$1" cmd.exe /C copy /B "Z:${2//\//\\}" 'E:\VorlanRX47.uf2'; }
-event() { e2e_wait_event "$1" "$2"; }
+# The instrument's events come within seconds; a busy machine can hold up Wine's calls that lead to
+# them for as long again, and the wait ends with the event. Their timing is noted, not checked.
+event() { e2e_wait_event "$1" 15; }
 no_event() { ! e2e_events | grep -Eq -- "$1"; }
 linked() { [ -L "$WINEPREFIX/dosdevices/$1" ]; }
 unlinked() { ! linked "$1"; }
@@ -115,24 +117,24 @@ e2e_check "... in a block of its own with (COM5)" instrument_block connected
 e2e_check "the port is linked" linked com5
 e2e_check "mode at 1200 baud succeeds" mode1200 boot-request
 e2e_check "... and reports 1200" has boot-request "Baud:            1200"
-e2e_check "the instrument sees 1200 baud" event "port opened at 1200 baud$" 2
-e2e_check "the port goes" event "port gone" 2
+e2e_check "the instrument sees 1200 baud" event "port opened at 1200 baud$"
+e2e_check "the port goes" event "port gone"
 e2e_check "... off the listing" listing rebooting
 e2e_check "... not listed" lacks rebooting "VID_16D0"
 e2e_check "... and unlinked" unlinked com5
-e2e_check "the boot drive shows" event "drive shown: E:" 5
+e2e_check "the boot drive shows" event "drive shown: E:"
 e2e_check "... among the drive roots" roots booted
 e2e_check "... as E:" has booted 'E:\'
 e2e_check "its INFO_UF2.TXT reads from Windows" win info cmd.exe /C type 'E:\INFO_UF2.TXT'
 e2e_check "... as an RP2040's" has info "Model: Raspberry Pi RP2"
 e2e_check "the image copies to E:" copy_image copy "$e2e_reference"
-e2e_check "the instrument verifies it" event "image verified: $(($(stat -c %s "$e2e_reference") / 512)) blocks" 3
+e2e_check "the instrument verifies it" event "image verified: $(($(stat -c %s "$e2e_reference") / 512)) blocks"
 e2e_check "the drive is still there at once" roots just-written
 e2e_check "... as E:" has just-written 'E:\'
-e2e_check "then the drive goes" event "drive removed" 4
+e2e_check "then the drive goes" event "drive removed"
 e2e_check "... from the drive roots" roots after-update
 e2e_check "... all of it" lacks after-update 'E:\'
-e2e_check "the instrument comes back" event "back in normal mode" 3
+e2e_check "the instrument comes back" event "back in normal mode"
 e2e_check "... listed" listing back
 e2e_check "... with its port" instrument_block back
 e2e_check "... linked" linked com5
@@ -143,14 +145,14 @@ timing "image arrived to drive removed" "image bytes arrived" "drive removed"
 e2e_log "a damaged image is refused and the drive stays"
 e2e_mark
 e2e_check "a second boot request works" mode1200 boot-request-2
-e2e_check "... the drive shows again" event "drive shown: E:" 5
+e2e_check "... the drive shows again" event "drive shown: E:"
 e2e_check "the damaged image copies" copy_image copy-damaged "$damaged"
-e2e_check "the instrument names the fault" event "image rejected: flash differs from the reference at $damaged_at$" 3
+e2e_check "the instrument names the fault" event "image rejected: flash differs from the reference at $damaged_at$"
 sleep 2.5
 e2e_check "the drive stays" no_event "drive removed"
 e2e_mark
 e2e_check "stopping the instrument" e2e_sim_stop
-e2e_check "... removes its drive" event "drive removed" 1
+e2e_check "... removes its drive" event "drive removed"
 e2e_check "... from the roots" roots after-stop
 e2e_check "... all of it" lacks after-stop 'E:\'
 e2e_check "... and its drive link" unlinked e:
@@ -159,31 +161,30 @@ e2e_check "... and its port link" unlinked com5
 e2e_log "fault: ignore-request"
 sim ignore-request
 e2e_check "mode succeeds" mode1200 ignored
-e2e_check "the instrument sees the request" event "port opened at 1200 baud, request ignored" 2
+e2e_check "the instrument sees the request" event "port opened at 1200 baud, request ignored"
 sleep 1.5
 e2e_check "no drive shows" no_event "drive shown"
 e2e_check "the port stays listed" listing still-there
 e2e_check "... with its port" instrument_block still-there
 e2e_mark
 e2e_check "a second request is seen again" mode1200 ignored-2
-e2e_check "... as a new request" event "request ignored" 2
+e2e_check "... as a new request" event "request ignored"
 
 e2e_log "fault: late-drive"
 sim late-drive
 e2e_check "mode succeeds" mode1200 late
-e2e_check "the port goes" event "port gone" 2
-# Some 4 s after the port went, and then the drive-letter call, which a busy machine can hold up
-# for seconds: the wait ends with the event, so a long limit costs nothing when all is well.
-e2e_check "the drive shows late" event "drive shown: E:" 15
+e2e_check "the port goes" event "port gone"
+# Some 4 s after the port went.
+e2e_check "the drive shows late" event "drive shown: E:"
 timing "port gone to drive shown" "port gone" "drive shown"
 
 e2e_log "fault: drive-stays"
 sim drive-stays
 mode1200 stays-request || true
-e2e_check "the drive shows" event "drive shown: E:" 5
+e2e_check "the drive shows" event "drive shown: E:"
 e2e_check "the image copies" copy_image stays-copy "$e2e_reference"
-e2e_check "the instrument verifies it" event "image verified" 3
-e2e_check "... and keeps its drive" event "drive stays" 1
+e2e_check "the instrument verifies it" event "image verified"
+e2e_check "... and keeps its drive" event "drive stays"
 sleep 2.5
 e2e_check "the drive is still listed" roots stays
 e2e_check "... as E:" has stays 'E:\'
@@ -202,8 +203,8 @@ e2e_check "... as E:" has already 'E:\'
 e2e_check "not listed" listing already-listing
 e2e_check "... at all" lacks already-listing "VID_16D0"
 e2e_check "the image copies" copy_image already-copy "$e2e_reference"
-e2e_check "the instrument verifies it" event "image verified" 3
-e2e_check "it restarts into normal mode" event "back in normal mode" 4
+e2e_check "the instrument verifies it" event "image verified"
+e2e_check "it restarts into normal mode" event "back in normal mode"
 e2e_check "... listed" listing already-back
 e2e_check "... with its port" instrument_block already-back
 e2e_sim_stop

@@ -157,9 +157,9 @@ check_round() {
             e2e_check "the instrument verified the image" events_have "image verified"
             e2e_check "... the file on the drive is the reference byte for byte" received_is_reference
             if [ "$mounted_by" = hand ]; then
-                e2e_check "... and left its boot drive: the disk of $drive_at has gone, its mount stays" wait_for 2 drive_gone
+                e2e_check "... and left its boot drive: the disk of $drive_at has gone, its mount stays" wait_for 10 drive_gone
             else
-                e2e_check "... and left its boot drive: $drive_at is no longer mounted" wait_for 2 drive_gone
+                e2e_check "... and left its boot drive: $drive_at is no longer mounted" wait_for 10 drive_gone
             fi
             e2e_check "... its folder $([ "$mounted_by" = hand ] && echo stays || echo "is gone")" folder_as_desktops_leave_it
             if [ "$mounted_by" = udisks ]; then
@@ -343,7 +343,7 @@ focus_stays_on() {   # focus_stays_on <window>: five looks a tenth of a second a
 return_round() {
     local behaviour=$1 expected=$2 notice name
     note "instrument: $behaviour; Return, expecting $expected"
-    e2e_check "X gives the keys to the main window" wait_for 5 x_focus_on "$(main_window)"
+    e2e_check "X gives the keys to the main window" wait_for 15 x_focus_on "$(main_window)"
     type_key Return
     if ! wait_for 45 has_notice; then
         e2e_check "Return on START brings a notice" false
@@ -353,16 +353,16 @@ return_round() {
     name=$(xdotool getwindowname "$notice")
     e2e_check "the notice is titled \"$expected\"" [ "$name" = "$expected" ]
     if [ $((run % 2)) = 0 ]; then
-        e2e_check "X gives the keys to the notice" wait_for 5 x_focus_on "$notice"
+        e2e_check "X gives the keys to the notice" wait_for 15 x_focus_on "$notice"
         e2e_check "... and the main window never takes them back" focus_stays_on "$notice"
     fi
     type_key Return
-    e2e_check "Return dismisses the notice" wait_for 5 no_notice \
+    e2e_check "Return dismisses the notice" wait_for 15 no_notice \
         || note "X's focus on \"$(xdotool getwindowfocus getwindowname 2> /dev/null)\""
     if [ "$expected" = COMPLETED ]; then
         e2e_check "the program then quits with exit code 0" ended_with 0 10
     else
-        e2e_check "the window stays, and the program runs on" wait_for 2 eval 'one_main_window && running'
+        e2e_check "the window stays, and the program runs on" wait_for 10 eval 'one_main_window && running'
     fi
 }
 # A window that does not show is rare and depends on the run: what the program, X and the window

@@ -66,11 +66,11 @@ undo_hide_cmd() { mv "$system32/cmd.exe.hidden" "$system32/cmd.exe"; }
 
 # The pnputil or mode stand-in hangs, as on a wedged driver, until the updater ends it.
 prepare_hang_pnputil() { export RX47_E2E_HANG=pnputil; }
-checks_hang_pnputil() { e2e_check "the hanging pnputil was ended" wait_for 3 none_left pnputil.exe; }
+checks_hang_pnputil() { e2e_check "the hanging pnputil was ended" wait_for 10 none_left pnputil.exe; }
 prepare_hang_mode() { export RX47_E2E_HANG=mode; }
 checks_hang_mode() {
     e2e_check "... mode ran once" calls_are 1 1
-    e2e_check "cmd.exe and the hanging mode it started were both ended" wait_for 3 none_left mode.com cmd.exe
+    e2e_check "cmd.exe and the hanging mode it started were both ended" wait_for 10 none_left mode.com cmd.exe
 }
 
 # Look-alikes of the commands in the updater's folder, which is also its working folder.

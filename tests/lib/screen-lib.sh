@@ -109,9 +109,9 @@ press_start() {
     fi
     bring_to_front
     type_key Tab
-    e2e_check "Tab takes the focus from START to the link, which shows the outline" wait_for 5 outlined 6 160 128
+    e2e_check "Tab takes the focus from START to the link, which shows the outline" wait_for 15 outlined 6 160 128
     type_key Tab
-    e2e_check "... Tab again back to START, outlined in turn" wait_for 5 outlined 196 196 208
+    e2e_check "... Tab again back to START, outlined in turn" wait_for 15 outlined 196 196 208
     shot focus-on-start
     type_key Return
 }
@@ -130,16 +130,17 @@ type_ahead() {
         sleep 0.3
         type_key Return
     done
-    # Five lookups one second apart, then the notice.
-    sleep 8
-    e2e_check "the keys typed ahead leave the notice up" has_notice
+    # Five lookups one second apart, then the notice; later on a busy machine, with the commands
+    # it runs.
+    e2e_check "the update ends with a notice" wait_for 45 has_notice
+    # Once the screen has settled, the program has taken every key that waited for it.
     shot notice-after-keys-ahead
+    e2e_check "the keys typed ahead leave the notice up" has_notice
     type_key Return
-    wait_for 5 no_notice || true
-    sleep 3
+    e2e_check "Return closes the notice" wait_for 15 no_notice
+    shot after-keys-ahead
     e2e_check "the keys typed during the update started no second one" eval 'no_notice && one_run_only'
     e2e_check "... and the program runs on" running
-    shot after-keys-ahead
 }
 
 # steady_screen [window]: the screen in one state however fast the machine: the pointer parked,
@@ -173,7 +174,7 @@ settle_screen() {
     [ -z "$window" ] || wait_for 2 focus_on "$window" || note "the focus did not go to window $window"
     # Three identical looks cannot tell a mouse-over state that stuck from a steady screen; START's
     # own colour can.
-    if has_window && ! wait_for 3 start_at_rest; then
+    if has_window && ! wait_for 10 start_at_rest; then
         e2e_check "START shows no mouse-over state (it reads $start_reading)" false
     fi
     # The caller's screen_repaint, if any, has every window drawn anew, whatever parts of it were
@@ -315,7 +316,7 @@ press_ok() {
     [ "$screen_input" = keys ] || xdotool mousemove --window "$notice_shown" 20 8
     xdotool key Return
     park_pointer
-    e2e_check "OK dismisses the notice" wait_for 5 no_notice
+    e2e_check "OK dismisses the notice" wait_for 15 no_notice
 }
 
 # play_round <behaviour> <notice>: START, the notice, the caller's check_round <behaviour>
@@ -331,9 +332,9 @@ play_round() {
 
     if [ "$expected" = COMPLETED ]; then
         e2e_check "the program then quits with exit code 0" ended_with 0 10
-        e2e_check "... and its window is gone" wait_for 2 no_window
+        e2e_check "... and its window is gone" wait_for 10 no_window
     else
-        e2e_check "the window stays, ready for another try" wait_for 1 one_main_window
+        e2e_check "the window stays, ready for another try" wait_for 5 one_main_window
         e2e_check "... and the program runs on" running
         shot after-notice
     fi
