@@ -98,8 +98,7 @@ if cmake -S "$copy" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > "$log" 2>&
 e2e_check "the build passes, the firmware check among it" [ "$built" = yes ]
 [ "$built" = yes ] || tail -n 40 "$log"
 unit_tests() {
-    (cd "$build" && xvfb-run -a -s "-screen 0 1024x768x24 -noreset" \
-        ctest --output-on-failure --no-tests=error -E '^app\.' > "$copy/ctest.log" 2>&1) \
+    tests/stages/ctest-without-skips.sh "$build" -E '^app\.' > "$copy/ctest.log" 2>&1 \
         || { tail -n 60 "$copy/ctest.log"; return 1; }
 }
 e2e_check "the unit tests and the build's firmware check pass" unit_tests
