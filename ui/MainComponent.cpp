@@ -1,7 +1,7 @@
 #include "MainComponent.h"
 
 #include "EmbeddedData.h"
-#include "InstrumentInterface.h"
+#include "InstrumentConstants.h"
 
 namespace
 {

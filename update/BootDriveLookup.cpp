@@ -1,7 +1,7 @@
 #include "BootDriveLookup.h"
 
 #include "CommandOutput.h"
-#include "InstrumentInterface.h"
+#include "InstrumentConstants.h"
 
 juce::Array<juce::File> findBootDrives (const juce::Array<juce::File>& driveRoots, const InfoFileSeen& onInfoFile)
 {

@@ -2,7 +2,7 @@
 
 #include "BootDriveLookup.h"
 #include "InstrumentDrive.h"
-#include "InstrumentInterface.h"
+#include "InstrumentConstants.h"
 
 namespace
 {
