@@ -1,6 +1,6 @@
 #include "SupportRecord.h"
 
-#include "CommandOutput.h"
+#include "OutsideText.h"
 
 namespace
 {
@@ -99,7 +99,7 @@ bool appendToRecord (const juce::File& recordFile, const juce::String& block)
     // that no byte sequence can make text that runs past its end.
     juce::MemoryBlock bytes;
     recordFile.loadFileAsData (bytes);
-    const auto record = appendKeepingLatest (decodeCommandOutput (bytes.getData(), bytes.getSize()), block);
+    const auto record = appendKeepingLatest (decodeOutsideText (bytes.getData(), bytes.getSize()), block);
 
     // Written beside the record and then put in its place, so that a full disk or a crash never
     // leaves half a record.
