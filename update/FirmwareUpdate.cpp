@@ -1,8 +1,9 @@
 #include "FirmwareUpdate.h"
 
 #include "BootDriveLookup.h"
-#include "InstrumentDrive.h"
 #include "InstrumentConstants.h"
+#include "InstrumentDrive.h"
+#include "SupportRecord.h"
 
 namespace
 {

@@ -4,6 +4,7 @@
 // more bytes.
 
 #include "update/OutsideText.h"
+#include "update/RunRecord.h"
 #include "update/SupportRecord.h"
 
 #include <cstdint>
