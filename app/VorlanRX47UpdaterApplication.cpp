@@ -21,14 +21,14 @@ void VorlanRX47UpdaterApplication::shutdown()
     mainWindow = nullptr;
 }
 
-VorlanRX47UpdaterApplication::MainWindow::MainWindow (juce::String name, UpdateEnvironment& machine, Presentation& presentation)
+VorlanRX47UpdaterApplication::MainWindow::MainWindow (juce::String name, UpdateEnvironment& environment, Presentation& presentation)
     : DocumentWindow (name,
                       juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                       DocumentWindow::allButtons,
                       false)
 {
     setUsingNativeTitleBar (true);
-    setContentOwned (new MainComponent (machine, presentation), true);
+    setContentOwned (new MainComponent (environment, presentation), true);
     centreWithSize (getWidth(), getHeight());
     // The system's window is made only now, at its final size: made earlier, it would state its
     // first size as its fixed one, and a window manager that reads that too early keeps the

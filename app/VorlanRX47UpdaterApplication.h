@@ -23,7 +23,7 @@ public:
     class MainWindow : public juce::DocumentWindow
     {
     public:
-        MainWindow (juce::String name, UpdateEnvironment& machine, Presentation& presentation);
+        MainWindow (juce::String name, UpdateEnvironment& environment, Presentation& presentation);
         ~MainWindow() override = default;
 
         void closeButtonPressed() override;

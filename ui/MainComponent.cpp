@@ -33,8 +33,8 @@ namespace
     };
 }
 
-MainComponent::MainComponent (UpdateEnvironment& machineToUse, Presentation& presentationToUse)
-    : machine (machineToUse),
+MainComponent::MainComponent (UpdateEnvironment& environmentToUse, Presentation& presentationToUse)
+    : environment (environmentToUse),
       presentation (presentationToUse)
 {
     headerImage = std::make_unique<juce::ImageComponent>();
@@ -93,7 +93,7 @@ void MainComponent::resized()
 
 void MainComponent::runUpdate()
 {
-    FirmwareUpdate update (machine);
+    FirmwareUpdate update (environment);
     update.onWaitingForDrive = [this] { startButton->setEnabled (false); };
     finishUpdate (update.run());
 }

@@ -11,7 +11,7 @@
 
 // The firmware update that START runs: boot-mode request, wait for the boot drive, write the
 // image, wait for the instrument to restart. It blocks the calling thread until it is over,
-// working on the machine through the environment alone, and adds what it saw and did to the
+// working on the computer through its environment alone, and adds what it saw and did to the
 // support record before the outcome is shown.
 class FirmwareUpdate : private StepLog
 {

@@ -6,8 +6,8 @@
 
 #include <juce_core/juce_core.h>
 
-// The machine the update runs on. The application gives the system's own; tests put a scripted
-// instrument with a virtual clock here.
+// The update's environment: everything of the computer that the update uses. The application
+// gives the system's own; tests give a scripted one with a virtual clock.
 class UpdateEnvironment
 {
 public:
