@@ -10,14 +10,18 @@ void VorlanRX47UpdaterApplication::initialise (const juce::String&)
 {
     mainWindow = std::make_unique<MainWindow> (getApplicationName() + " Version " + getApplicationVersion(), environment, presentation);
 
+#if JUCE_WINDOWS
     if (WineRepaintPump::isNeeded())
         wineRepaintPump = std::make_unique<WineRepaintPump>();
+#endif
 }
 
 void VorlanRX47UpdaterApplication::shutdown()
 {
     // Also reached in a refused second copy, which never had a window.
+#if JUCE_WINDOWS
     wineRepaintPump = nullptr;
+#endif
     mainWindow = nullptr;
 }
 

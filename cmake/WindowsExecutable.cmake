@@ -5,18 +5,10 @@
 
 include(BuildMachineTool)
 
-# rx47_windows_entry(<target>)
-# The program's own entry, which sets up the process before the C runtime starts; test programs
-# that must run as the program does get it too.
-function(rx47_windows_entry target)
-    target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/platform/native/WindowsStartup_windows.cpp")
-    target_link_options(${target} PRIVATE -Wl,--entry=rx47WindowsStartup)
-endfunction()
-
 function(rx47_windows_executable target)
     target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++ $<$<CONFIG:Release>:-s>)
 
-    rx47_windows_entry(${target})
+    target_link_libraries(${target} PRIVATE rx47_windows_entry)
 
     # The pictures are scaled by a small JUCE tool that runs on the build machine, unless
     # RX47_ICON_IMAGES names the one that a native build has made (the release builds both).

@@ -1,4 +1,4 @@
-#include "platform/DeviceCommandsRequest.h"
+#include "platform/windows/DeviceCommandsRequest.h"
 #include "platform/SystemCommandRunner.h"
 #include "update/DevicePortLookup.h"
 #include "update/InstrumentConstants.h"
