@@ -4,8 +4,8 @@
 // are mounted, of no network or automount type, and found again at its mount point; a
 // distribution's name holds no line break.
 
-#include "platform/MountTable.h"
-#include "platform/OsRelease.h"
+#include "platform/linux/MountTable.h"
+#include "platform/linux/OsRelease.h"
 #include "update/OutsideText.h"
 
 #include <cstdint>
