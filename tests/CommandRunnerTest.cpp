@@ -1,5 +1,5 @@
-#include "platform/windows/DeviceCommandsRequest.h"
 #include "platform/SystemCommandRunner.h"
+#include "platform/windows/DeviceCommandsRequest.h"
 #include "update/DevicePortLookup.h"
 #include "update/InstrumentConstants.h"
 

@@ -1,7 +1,7 @@
 #include "BootDriveLookup.h"
 
-#include "OutsideText.h"
 #include "InstrumentConstants.h"
+#include "OutsideText.h"
 
 juce::Array<juce::File> findBootDrives (const juce::Array<juce::File>& driveRoots, const InfoFileSeen& onInfoFile)
 {

@@ -2,9 +2,9 @@
 
 #include "BootDriveMounter_linux.h"
 #include "BootRomVolume_linux.h"
-#include "OutsideText.h"
 #include "MountTable.h"
 #include "OsRelease.h"
+#include "OutsideText.h"
 #include "SerialPortRequest_linux.h"
 #include "SupportRecord.h"
 #include "SystemCommandRunner.h"

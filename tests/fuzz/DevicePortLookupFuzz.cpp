@@ -7,8 +7,8 @@
 // parenthesis excluded, with no line break in it; the instrument's blocks kept for the record
 // are lines of the listing, the first an identity line and none blank but an identity line.
 
-#include "update/OutsideText.h"
 #include "update/DevicePortLookup.h"
+#include "update/OutsideText.h"
 
 #include <cstdint>
 #include <cstdlib>
