@@ -10,25 +10,29 @@ void VorlanRX47UpdaterApplication::initialise (const juce::String&)
 {
     mainWindow = std::make_unique<MainWindow> (getApplicationName() + " Version " + getApplicationVersion(), environment, presentation);
 
+#if JUCE_WINDOWS
     if (WineRepaintPump::isNeeded())
         wineRepaintPump = std::make_unique<WineRepaintPump>();
+#endif
 }
 
 void VorlanRX47UpdaterApplication::shutdown()
 {
     // Also reached in a refused second copy, which never had a window.
+#if JUCE_WINDOWS
     wineRepaintPump = nullptr;
+#endif
     mainWindow = nullptr;
 }
 
-VorlanRX47UpdaterApplication::MainWindow::MainWindow (juce::String name, UpdateEnvironment& machine, Presentation& presentation)
+VorlanRX47UpdaterApplication::MainWindow::MainWindow (juce::String name, UpdateEnvironment& environment, Presentation& presentation)
     : DocumentWindow (name,
                       juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                       DocumentWindow::allButtons,
                       false)
 {
     setUsingNativeTitleBar (true);
-    setContentOwned (new MainComponent (machine, presentation), true);
+    setContentOwned (new MainComponent (environment, presentation), true);
     centreWithSize (getWidth(), getHeight());
     // The system's window is made only now, at its final size: made earlier, it would state its
     // first size as its fixed one, and a window manager that reads that too early keeps the

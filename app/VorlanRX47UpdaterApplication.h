@@ -2,9 +2,12 @@
 
 #include "SystemEnvironment.h"
 #include "SystemPresentation.h"
-#include "WineRepaintPump.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#if JUCE_WINDOWS
+ #include "WineRepaintPump.h"
+#endif
 
 // The program's one application object: single instance, one window, one way out.
 class VorlanRX47UpdaterApplication : public juce::JUCEApplication
@@ -23,7 +26,7 @@ public:
     class MainWindow : public juce::DocumentWindow
     {
     public:
-        MainWindow (juce::String name, UpdateEnvironment& machine, Presentation& presentation);
+        MainWindow (juce::String name, UpdateEnvironment& environment, Presentation& presentation);
         ~MainWindow() override = default;
 
         void closeButtonPressed() override;
@@ -36,5 +39,7 @@ private:
     SystemEnvironment environment;
     SystemPresentation presentation;
     std::unique_ptr<MainWindow> mainWindow;
+#if JUCE_WINDOWS
     std::unique_ptr<WineRepaintPump> wineRepaintPump;
+#endif
 };

@@ -6,7 +6,7 @@
 #include "update/BootDriveLookup.h"
 #include "update/DevicePortLookup.h"
 #include "update/FirmwareUpdate.h"
-#include "update/InstrumentInterface.h"
+#include "update/InstrumentConstants.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 # the stack protector makes the compiler driver add GCC's libssp, which also holds the checked
 # functions that FORTIFY calls; the program links statically (WindowsExecutable.cmake), so
 # libssp is inside it like the rest of the runtime.
-if(WIN32)
+if(RX47_SYSTEM STREQUAL "windows")
     add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-fstack-protector-strong>")
     add_compile_definitions("$<$<COMPILE_LANGUAGE:C,CXX>:_FORTIFY_SOURCE=2>")
     add_link_options(-fstack-protector-strong)

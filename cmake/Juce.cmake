@@ -1,8 +1,9 @@
 # JUCE from Debian's juce-modules-source. Debian strips JUCE's own zlib, libpng and libjpeg,
 # so the system's libraries stand in for them (on Windows, the cross-built ones).
 
+include(TargetSystem)
 find_package(JUCE CONFIG REQUIRED)
-if(WIN32)
+if(RX47_SYSTEM STREQUAL "windows")
     include(DelayLoad)
     set(ZLIB_USE_STATIC_LIBS ON)
 endif()
@@ -21,7 +22,7 @@ function(rx47_add_juce_library name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "ON" "MODULES;LIBRARIES;DEFINITIONS;DELAY_LOAD")
 
     add_library(${name} STATIC)
-    if(WIN32 AND arg_DELAY_LOAD)
+    if(RX47_SYSTEM STREQUAL "windows" AND arg_DELAY_LOAD)
         # First on the link line, ahead of the ordinary import libraries that the modules name.
         rx47_delay_load(${name} DLLS ${arg_DELAY_LOAD})
     endif()
@@ -86,7 +87,7 @@ function(rx47_add_juce_libraries)
         LIBRARIES PNG::PNG JPEG::JPEG
         DELAY_LOAD dxgi)
 
-    if(WIN32)
+    if(RX47_SYSTEM STREQUAL "windows")
         # JUCE's JPEG code needs the 'boolean' type that libjpeg declares only for its own
         # Windows build: a wrapper header made with the cross-built library declares it.
         target_include_directories(rx47_juce_gui BEFORE PRIVATE "${RX47_MINGW_PREFIX}/include/juce-jpeg")

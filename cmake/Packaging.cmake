@@ -9,17 +9,8 @@ set(packaging "${PROJECT_SOURCE_DIR}/packaging")
 set(staged "${CMAKE_BINARY_DIR}/packaging")
 set(icon_sizes 16 24 32 48 64 128 256)
 
-include(BuildMachineTool)
-rx47_add_build_machine_tool(icon-images icon-images icon_tool icon_tool_depends)
-
-set(icon_picture "${PROJECT_SOURCE_DIR}/resources/RX47_icon.png")
-list(TRANSFORM icon_sizes PREPEND "${staged}/icons/icon-" OUTPUT_VARIABLE icons)
-list(TRANSFORM icons APPEND ".png")
-add_custom_command(OUTPUT ${icons}
-    COMMAND "${icon_tool}" "${icon_picture}" "${staged}/icons" ${icon_sizes}
-    DEPENDS ${icon_tool_depends} "${icon_picture}"
-    COMMENT "Making the desktop icons from RX47_icon.png"
-    VERBATIM)
+include(IconImages)
+rx47_icon_images("${staged}/icons" icons SIZES ${icon_sizes})
 
 # Debian keeps manual pages and changelogs compressed, without a name or time in the gzip header.
 function(rx47_gzip source output)

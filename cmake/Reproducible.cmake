@@ -5,6 +5,6 @@
 add_compile_options(
     "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.>"
     "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_BINARY_DIR}=build>")
-if(WIN32)
+if(RX47_SYSTEM STREQUAL "windows")
     add_link_options(LINKER:--no-insert-timestamp)
 endif()

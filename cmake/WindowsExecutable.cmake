@@ -3,39 +3,20 @@
 # linked in, the program's own entry, and the resource script bound in, with its icon made from
 # the icon picture.
 
-include(BuildMachineTool)
-
-# rx47_windows_entry(<target>)
-# The program's own entry, which sets up the process before the C runtime starts; test programs
-# that must run as the program does get it too.
-function(rx47_windows_entry target)
-    target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/platform/native/WindowsStartup_windows.cpp")
-    target_link_options(${target} PRIVATE -Wl,--entry=rx47WindowsStartup)
-endfunction()
+include(IconImages)
 
 function(rx47_windows_executable target)
     target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++ $<$<CONFIG:Release>:-s>)
 
-    rx47_windows_entry(${target})
+    target_link_libraries(${target} PRIVATE rx47_windows_entry)
 
-    # The pictures are scaled by a small JUCE tool that runs on the build machine, unless
-    # RX47_ICON_IMAGES names the one that a native build has made (the release builds both).
-    set(RX47_ICON_IMAGES "" CACHE FILEPATH "icon-images of a native build, instead of building one")
-    if(RX47_ICON_IMAGES)
-        set(icon_tool "${RX47_ICON_IMAGES}")
-        set(icon_tool_depends "${icon_tool}")
-    else()
-        rx47_add_build_machine_tool(icon-images icon-images icon_tool icon_tool_depends)
-    endif()
-
-    set(picture "${PROJECT_SOURCE_DIR}/resources/RX47_icon.png")
     set(icon_dir "${CMAKE_CURRENT_BINARY_DIR}/icon")
     set(icon "${icon_dir}/VorlanRX47Updater.ico")
+    rx47_icon_images("${icon_dir}" pictures SIZES 16 32 48 256)
     add_custom_command(OUTPUT "${icon}"
-        COMMAND "${icon_tool}" "${picture}" "${icon_dir}"
         COMMAND icotool -c -o "${icon}" "${icon_dir}/icon-16.png" "${icon_dir}/icon-32.png"
                 "${icon_dir}/icon-48.png" "--raw=${icon_dir}/icon-256.png"
-        DEPENDS ${icon_tool_depends} "${picture}"
+        DEPENDS ${pictures}
         COMMENT "Making the program's icon from RX47_icon.png"
         VERBATIM)
     add_custom_target(rx47_icon DEPENDS "${icon}")

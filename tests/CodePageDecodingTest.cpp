@@ -1,4 +1,4 @@
-#include "update/CommandOutput.h"
+#include "update/OutsideText.h"
 
 #include "support/RowName.h"
 
@@ -52,7 +52,7 @@ namespace
     TEST_P (OutputInACodePage, IsDecodedInItWithNothingLost)
     {
         const auto& bytes = GetParam().bytes;
-        EXPECT_EQ (decodeCommandOutput (bytes.data(), bytes.size(), testCodePage), GetParam().text);
+        EXPECT_EQ (decodeOutsideText (bytes.data(), bytes.size(), testCodePage), GetParam().text);
     }
 
     // clang-format off

@@ -1,7 +1,7 @@
-#include "platform/DeviceCommandsRequest.h"
 #include "platform/SystemCommandRunner.h"
+#include "platform/windows/DeviceCommandsRequest.h"
 #include "update/DevicePortLookup.h"
-#include "update/InstrumentInterface.h"
+#include "update/InstrumentConstants.h"
 
 #include "support/RowName.h"
 #include "support/TemporaryFolder.h"

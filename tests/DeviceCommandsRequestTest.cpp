@@ -1,4 +1,4 @@
-#include "platform/DeviceCommandsRequest.h"
+#include "platform/windows/DeviceCommandsRequest.h"
 
 #include "support/CollectedNotes.h"
 #include "support/RowName.h"

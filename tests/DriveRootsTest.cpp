@@ -2,7 +2,7 @@
 // drives. Wine gives every volume a letter and reaches none by its volume path, so a volume
 // without a letter of its own in the session is shown here, as Windows tells it.
 
-#include "platform/DriveRoots.h"
+#include "platform/windows/DriveRoots.h"
 
 #include "support/CollectedNotes.h"
 #include "support/RowName.h"

@@ -1,4 +1,5 @@
 #include "ui/MainComponent.h"
+#include "ui/ScreenLayout.h"
 
 #include "support/FindWidget.h"
 #include "support/DesktopWindowManager.h"
@@ -40,7 +41,7 @@ namespace
 
         for (int y = 150; y < snapshot.getHeight(); ++y)
             for (int x = 0; x < snapshot.getWidth(); ++x)
-                if (snapshot.getPixelAt (x, y) == juce::Colour (0xffed881e))
+                if (snapshot.getPixelAt (x, y) == screenLayout::focusOutlineColour)
                     ++count;
 
         return count;
@@ -131,8 +132,8 @@ namespace
         const auto framesAround = [this] (juce::Component& widget) {
             const auto snapshot = screen.createComponentSnapshot (screen.getLocalBounds(), true, 1.0f);
             const auto around = widget.getBounds().expanded (4);
-            return snapshot.getPixelAt (around.getCentreX(), around.getY()) == juce::Colour (0xffed881e)
-                   && snapshot.getPixelAt (around.getX(), around.getCentreY()) == juce::Colour (0xffed881e);
+            return snapshot.getPixelAt (around.getCentreX(), around.getY()) == screenLayout::focusOutlineColour
+                   && snapshot.getPixelAt (around.getX(), around.getCentreY()) == screenLayout::focusOutlineColour;
         };
 
         const auto startAlone = screen.createComponentSnapshot (start.getBounds(), true, 1.0f);

@@ -1,4 +1,4 @@
-#include "platform/OsRelease.h"
+#include "platform/linux/OsRelease.h"
 #include "platform/native/BootDriveMounter_linux.h"
 #include "platform/native/BootRomVolume_linux.h"
 #include "platform/native/SerialPort_linux.h"

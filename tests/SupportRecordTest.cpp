@@ -1,3 +1,4 @@
+#include "update/RunRecord.h"
 #include "update/SupportRecord.h"
 
 #include "support/RowName.h"

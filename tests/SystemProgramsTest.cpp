@@ -1,5 +1,5 @@
-#include "platform/DeviceCommandsRequest.h"
-#include "platform/SystemPrograms.h"
+#include "platform/windows/DeviceCommandsRequest.h"
+#include "platform/windows/SystemPrograms.h"
 
 #include "support/RowName.h"
 

@@ -1,5 +1,7 @@
 #include "KeyboardFocusOutline.h"
 
+#include "ScreenLayout.h"
+
 namespace
 {
     // A rounded frame a few pixels outside the widget, on the screen's background, so that
@@ -23,7 +25,7 @@ namespace
         }
 
     private:
-        static constexpr int gap = 2, thickness = 2;
+        static constexpr int gap = screenLayout::focusOutlineGap, thickness = screenLayout::focusOutlineThickness;
         juce::Colour colour;
     };
 }

@@ -1,14 +1,11 @@
 #include "MainComponent.h"
 
 #include "EmbeddedData.h"
-#include "InstrumentInterface.h"
+#include "InstrumentConstants.h"
+#include "ScreenLayout.h"
 
 namespace
 {
-    const juce::Colour backgroundColour { 0xff202020 };
-    const juce::Colour startButtonColour { 0xff808080 };
-    const juce::Colour focusOutlineColour { 0xffed881e }; // the header picture's orange
-
     // A host name, set when the program is built; shown as it is, and opened over HTTPS,
     // since Windows' shell takes a bare host name for the name of a file.
     const char* const makerWebAddress = RX47_MAKER_WEB_ADDRESS;
@@ -33,8 +30,8 @@ namespace
     };
 }
 
-MainComponent::MainComponent (UpdateEnvironment& machineToUse, Presentation& presentationToUse)
-    : machine (machineToUse),
+MainComponent::MainComponent (UpdateEnvironment& environmentToUse, Presentation& presentationToUse)
+    : environment (environmentToUse),
       presentation (presentationToUse)
 {
     headerImage = std::make_unique<juce::ImageComponent>();
@@ -53,7 +50,7 @@ MainComponent::MainComponent (UpdateEnvironment& machineToUse, Presentation& pre
     startButton->setComponentID (startButtonId);
     addAndMakeVisible (*startButton);
     startButton->onClick = [this] { runUpdate(); };
-    startButton->setColour (juce::TextButton::buttonColourId, startButtonColour);
+    startButton->setColour (juce::TextButton::buttonColourId, screenLayout::startColour);
     startButton->setDescription (juce::String ("Puts the new firmware into the connected ") + instrument::instrumentName);
 
     statusLabel = std::make_unique<StatusLine> ("Status", firstStatusText);
@@ -63,9 +60,9 @@ MainComponent::MainComponent (UpdateEnvironment& machineToUse, Presentation& pre
 
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     juce::Desktop::getInstance().addFocusChangeListener (this);
-    focusOutline = std::make_unique<KeyboardFocusOutline> (*this, focusOutlineColour);
+    focusOutline = std::make_unique<KeyboardFocusOutline> (*this, screenLayout::focusOutlineColour);
 
-    setSize (600, 400);
+    setSize (screenLayout::width, screenLayout::height);
 }
 
 MainComponent::~MainComponent()
@@ -78,22 +75,22 @@ MainComponent::~MainComponent()
 
 void MainComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (backgroundColour);
+    g.fillAll (screenLayout::backgroundColour);
 }
 
 void MainComponent::resized()
 {
     const int width = getWidth();
 
-    headerImage->setBounds (10, 10, width - 20, 134);
-    websiteLink.setBounds (10, headerImage->getBottom() + 20, 120, 20);
-    startButton->setBounds (width / 2 - 100, 200, 200, 60);
-    statusLabel->setBounds (10, 300, width - 20, 24);
+    headerImage->setBounds (screenLayout::headerBounds (width));
+    websiteLink.setBounds (screenLayout::linkBounds());
+    startButton->setBounds (screenLayout::startBounds (width));
+    statusLabel->setBounds (screenLayout::statusBounds (width));
 }
 
 void MainComponent::runUpdate()
 {
-    FirmwareUpdate update (machine);
+    FirmwareUpdate update (environment);
     update.onWaitingForDrive = [this] { startButton->setEnabled (false); };
     finishUpdate (update.run());
 }

@@ -16,7 +16,7 @@ class MainComponent : public juce::Component,
                       private juce::KeyListener
 {
 public:
-    MainComponent (UpdateEnvironment& machineToUse, Presentation& presentationToUse);
+    MainComponent (UpdateEnvironment& environmentToUse, Presentation& presentationToUse);
     ~MainComponent() override;
 
     void paint (juce::Graphics& g) override;
@@ -44,7 +44,7 @@ private:
     juce::HyperlinkButton websiteLink;
 
     // Where the update and its outcome reach the world: the application's, or a test's.
-    UpdateEnvironment& machine;
+    UpdateEnvironment& environment;
     Presentation& presentation;
 
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;

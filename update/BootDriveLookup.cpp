@@ -1,7 +1,7 @@
 #include "BootDriveLookup.h"
 
-#include "CommandOutput.h"
-#include "InstrumentInterface.h"
+#include "InstrumentConstants.h"
+#include "OutsideText.h"
 
 juce::Array<juce::File> findBootDrives (const juce::Array<juce::File>& driveRoots, const InfoFileSeen& onInfoFile)
 {
@@ -20,7 +20,7 @@ juce::Array<juce::File> findBootDrives (const juce::Array<juce::File>& driveRoot
         // sequence in it may make text that runs past its end.
         juce::MemoryBlock bytes;
         infoFile.loadFileAsData (bytes);
-        const auto text = decodeCommandOutput (bytes.getData(), bytes.getSize());
+        const auto text = decodeOutsideText (bytes.getData(), bytes.getSize());
 
         if (onInfoFile != nullptr)
             onInfoFile (root, text);

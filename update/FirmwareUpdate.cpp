@@ -1,8 +1,9 @@
 #include "FirmwareUpdate.h"
 
 #include "BootDriveLookup.h"
+#include "InstrumentConstants.h"
 #include "InstrumentDrive.h"
-#include "InstrumentInterface.h"
+#include "SupportRecord.h"
 
 namespace
 {

@@ -1,26 +1,17 @@
 #pragma once
 
 #include "BootDriveLookup.h"
+#include "RunRecord.h"
 #include "StepLog.h"
-#include "SupportRecord.h"
 #include "UpdateEnvironment.h"
+#include "UpdateOutcome.h"
 
 #include <functional>
 #include <optional>
 
-// How an update ended, for the screen to show: one notice, perhaps a new status line, and what
-// becomes of START and of the program.
-struct UpdateOutcome
-{
-    juce::String noticeTitle, noticeMessage;
-    std::optional<juce::String> statusText; // nothing: the status line stays as it is
-    bool enablesStart = true;               // false: START stays as the update left it
-    bool quits = false;                     // the program ends once the notice is closed
-};
-
 // The firmware update that START runs: boot-mode request, wait for the boot drive, write the
 // image, wait for the instrument to restart. It blocks the calling thread until it is over,
-// working on the machine through the environment alone, and adds what it saw and did to the
+// working on the computer through its environment alone, and adds what it saw and did to the
 // support record before the outcome is shown.
 class FirmwareUpdate : private StepLog
 {

@@ -1,18 +1,11 @@
 #pragma once
 
-#include "DriveRoot.h"
-
-#include <optional>
+#include "DriveChoice.h"
 
 // Which of the RP2040 boot drives on the machine is the instrument's. Every RP2040 board's boot
 // ROM shows the same drive, so a drive counts as the instrument's only where no other board's
 // can be: the image must never reach another board, which would take it, restart and look like
 // the instrument having been updated.
-struct DriveChoice
-{
-    std::optional<DriveRoot> drive; // nothing: no drive may be written
-    juce::String reason;            // for the record, in a few words
-};
 
 // Before the instrument is asked for its bootloader, while it is not seen in normal mode: a boot
 // drive there may be the instrument's, still in its bootloader, but only when it is the only one.

@@ -11,6 +11,6 @@ public:
 
     virtual void note (const juce::String& step) = 0;
 
-    // Since the update started, on the machine's clock: for a step to say how long it took.
+    // Since the update started, on the environment's clock: for a step to say how long it took.
     virtual juce::int64 getElapsedMs() = 0;
 };

@@ -19,21 +19,6 @@ namespace supportRecord
     inline constexpr int valueLimit = 4096;
 }
 
-// One run's block as the run goes along.
-class RunRecord
-{
-public:
-    explicit RunRecord (const juce::String& heading);
-
-    void addFact (const juce::String& name, const juce::String& value);
-    void addStep (juce::int64 millisecondsSinceStart, const juce::String& text);
-
-    const juce::String& getText() const { return text; }
-
-private:
-    juce::String text;
-};
-
 // The record's text with the block after it, and the oldest blocks dropped until both limits
 // hold; the new block always stays. Anything before the first block (a torn or edited file) is
 // dropped too.

@@ -2,20 +2,12 @@
 
 #include "BootModeRequest.h"
 #include "DriveRoot.h"
+#include "FirmwareImage.h"
 
 #include <juce_core/juce_core.h>
 
-// The firmware image compiled into the program: a view of bytes that live as long as the program.
-struct FirmwareImage
-{
-    const void* data = nullptr;
-    size_t size = 0;
-
-    bool isEmpty() const { return size == 0; }
-};
-
-// The machine the update runs on. The application gives the system's own; tests put a scripted
-// instrument with a virtual clock here.
+// The update's environment: everything of the computer that the update uses. The application
+// gives the system's own; tests give a scripted one with a virtual clock.
 class UpdateEnvironment
 {
 public:

@@ -1,6 +1,6 @@
 #include "BootRomVolume_linux.h"
 
-#include "InstrumentInterface.h"
+#include "InstrumentConstants.h"
 #include "UsbDevice_linux.h"
 
 namespace

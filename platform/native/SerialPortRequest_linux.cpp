@@ -1,6 +1,6 @@
 #include "SerialPortRequest_linux.h"
 
-#include "InstrumentInterface.h"
+#include "InstrumentConstants.h"
 #include "SerialPort_linux.h"
 
 SerialPortRequest::SerialPortRequest (juce::File sysfsRootToUse) : sysfsRoot (std::move (sysfsRootToUse)) {}

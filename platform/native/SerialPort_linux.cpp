@@ -1,6 +1,6 @@
 #include "SerialPort_linux.h"
 
-#include "InstrumentInterface.h"
+#include "InstrumentConstants.h"
 #include "UsbDevice_linux.h"
 
 #include <cerrno>

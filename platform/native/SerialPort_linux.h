@@ -1,15 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "InstrumentTty_linux.h"
 
-// The tty whose USB device is the instrument: its device path (such as /dev/ttyACM0) and the USB
-// port path it is plugged into, found below the given sysfs root; both empty when the instrument
-// is not connected.
-struct InstrumentTty
-{
-    juce::String devicePath, usbPortPath;
-};
-
+// The instrument's tty, found below the given sysfs root.
 InstrumentTty findInstrumentTty (const juce::File& sysfsRoot);
 
 // Opens the port at the instrument's boot request speed, 8 data bits, no parity, one stop bit

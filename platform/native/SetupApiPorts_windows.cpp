@@ -1,6 +1,6 @@
 #include "SetupApiPorts_windows.h"
 
-#include "CommandOutput.h"
+#include "OutsideText.h"
 #include "WindowsHeaders.h"
 
 #include <setupapi.h>

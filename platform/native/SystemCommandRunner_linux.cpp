@@ -1,6 +1,6 @@
 #include "SystemCommandRunner.h"
 
-#include "CommandOutput.h"
+#include "OutsideText.h"
 
 juce::String SystemCommandRunner::systemCommandLine (const juce::String& commandLine)
 {
@@ -9,5 +9,5 @@ juce::String SystemCommandRunner::systemCommandLine (const juce::String& command
 
 juce::String SystemCommandRunner::decodeOutput (const void* data, size_t size)
 {
-    return decodeCommandOutput (data, size);
+    return decodeOutsideText (data, size);
 }

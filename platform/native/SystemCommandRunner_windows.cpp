@@ -1,6 +1,6 @@
 #include "SystemCommandRunner.h"
 
-#include "CommandOutput.h"
+#include "OutsideText.h"
 #include "SystemPrograms.h"
 #include "WindowsHeaders.h"
 
@@ -48,5 +48,5 @@ juce::String SystemCommandRunner::systemCommandLine (const juce::String& command
 
 juce::String SystemCommandRunner::decodeOutput (const void* data, size_t size)
 {
-    return decodeCommandOutput (data, size, fromOemCodePage);
+    return decodeOutsideText (data, size, fromOemCodePage);
 }

@@ -2,9 +2,9 @@
 
 #include "BootDriveMounter_linux.h"
 #include "BootRomVolume_linux.h"
-#include "CommandOutput.h"
 #include "MountTable.h"
 #include "OsRelease.h"
+#include "OutsideText.h"
 #include "SerialPortRequest_linux.h"
 #include "SupportRecord.h"
 #include "SystemCommandRunner.h"
@@ -98,7 +98,7 @@ juce::String SystemEnvironment::describeSystem()
 
     juce::MemoryBlock bytes;
     osRelease.loadFileAsData (bytes);
-    const auto distribution = readPrettyName (decodeCommandOutput (bytes.getData(), bytes.getSize()));
+    const auto distribution = readPrettyName (decodeOutsideText (bytes.getData(), bytes.getSize()));
     const auto setting = [] (const char* name) {
         const auto value = juce::SystemStats::getEnvironmentVariable (name, {});
         return value.isEmpty() ? juce::String ("unknown") : value;

@@ -1,6 +1,7 @@
 #include "SystemEnvironment.h"
 
 #include "DeviceCommandsRequest.h"
+#include "DriveRoots.h"
 #include "SetupApiPorts_windows.h"
 #include "SupportRecord.h"
 #include "SystemCommandRunner.h"

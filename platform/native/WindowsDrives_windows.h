@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DriveRoots.h"
+#include "SystemDrives.h"
 
 // The drives as Windows tells them to this session: its drive letters and the system's volumes.
 class WindowsDrives final : public SystemDrives

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The real program in a virtual X display: exact title, 600 x 400 content showing the header
+# The real program in a virtual X display: exact title, content of the screen's size showing the header
 # picture, START and the status line, a refused second copy, and the close request ending it
 # with exit code 0. Leaves a screenshot in ARTIFACTS.
 #   window-test.sh <send_close_request> <artifacts folder> <header picture> <program command...>
@@ -10,7 +10,11 @@ sendCloseRequest=$1 artifacts=$2 headerPicture=$3
 shift 3
 updater=("$@")
 mkdir -p "$artifacts"
-title='VorlanRX47Updater Version 1.0.1'
+# The program's version and layout (rx47_...), which the native build writes beside its tests'
+# programs (tests/facts).
+# shellcheck source=/dev/null
+source "$(dirname "$sendCloseRequest")/product-facts.sh"
+title="VorlanRX47Updater Version $rx47_version"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -43,21 +47,21 @@ xdotool getwindowname "$window" | grep -qxF "$title" || fail "title is '$(xdotoo
 geometry=$(xwininfo -id "$window")
 width=$(awk '/Width:/ {print $2}' <<<"$geometry")
 height=$(awk '/Height:/ {print $2}' <<<"$geometry")
-[ "$width x $height" = "600 x 400" ] || fail "content is $width x $height"
+[ "$width x $height" = "$rx47_content_width x $rx47_content_height" ] || fail "content is $width x $height"
 
 import -window "$window" "$artifacts/window.png"
 
-# The header is drawn unscaled at (10, 10); the link, START and the status line are read back.
-convert "$artifacts/window.png" -crop 580x134+10+10 +repage "$artifacts/header.png"
+# The header is drawn unscaled; the link, START and the status line are read back.
+convert "$artifacts/window.png" -crop "$rx47_header_geometry" +repage "$artifacts/header.png"
 header_difference=$(compare -metric AE "$headerPicture" "$artifacts/header.png" null: 2>&1 || true)
 [ "$header_difference" = 0 ] || fail "the header differs from the picture in $header_difference pixels"
 read_text() { convert "$artifacts/window.png" -crop "$1" +repage -resize 300% -negate png:- | OMP_THREAD_LIMIT=1 tesseract - - 2>/dev/null | tr -s ' \n' ' ' | sed 's/ $//'; }
-# The maker's address fits the link's 120 pixels whole.
-link_text=$(read_text 120x20+10+164)
+# The maker's address fits the link's width whole.
+link_text=$(read_text "$rx47_link_geometry")
 [ "$link_text" = ardentwave.test ] || fail "the link reads '$link_text'"
-start_text=$(read_text 200x60+200+200)
+start_text=$(read_text "$rx47_start_geometry")
 [ "$start_text" = START ] || fail "the button reads '$start_text'"
-status_text=$(read_text 580x24+10+300)
+status_text=$(read_text "$rx47_status_geometry")
 [ "$status_text" = "Make sure the device is connected then press Start button." ] || fail "the status line reads '$status_text'"
 
 # A second copy ends at once with exit code 0 and opens nothing; the first stays.
@@ -73,4 +77,4 @@ done
 kill -0 "$first" 2>/dev/null && fail "the close request did not end the program"
 wait "$first" || fail "exit code $? after the close request"
 
-echo "window test passed: title, 600 x 400, single instance, close with exit code 0"
+echo "window test passed: title, $rx47_content_width x $rx47_content_height, single instance, close with exit code 0"

@@ -14,7 +14,7 @@ source "$(dirname "$0")/../lib/e2e-lib.sh"
 # shellcheck source=tests/lib/screen-lib.sh
 source "$(dirname "$0")/../lib/screen-lib.sh"
 
-screen_title='VorlanRX47Updater Version 1.0.1'
+screen_title="VorlanRX47Updater Version $rx47_version"
 artifacts="$e2e_root/$windows_build/test-artifacts/e2e"
 built_exe="$e2e_root/$windows_build/VorlanRX47Updater.exe"
 

@@ -7,8 +7,8 @@
 // parenthesis excluded, with no line break in it; the instrument's blocks kept for the record
 // are lines of the listing, the first an identity line and none blank but an identity line.
 
-#include "update/CommandOutput.h"
 #include "update/DevicePortLookup.h"
+#include "update/OutsideText.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -72,7 +72,7 @@ namespace
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     // Decoded as the program decodes what a command wrote.
-    const auto input = decodeCommandOutput (data, size);
+    const auto input = decodeOutsideText (data, size);
 
     if (! keepsEveryAsciiCharacter (data, size, input))
         std::abort();
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     // Strict UTF-8 is read as such whatever the code page; anything else goes to the code page.
     std::optional<std::u16string> decoded;
-    const auto inCodePage = decodeCommandOutput (data, size, [&decoded] (const char* bytes, size_t count) {
+    const auto inCodePage = decodeOutsideText (data, size, [&decoded] (const char* bytes, size_t count) {
         decoded = doubleByteCodePage (bytes, count);
         return decoded;
     });

@@ -4,9 +4,9 @@
 // are mounted, of no network or automount type, and found again at its mount point; a
 // distribution's name holds no line break.
 
-#include "platform/MountTable.h"
-#include "platform/OsRelease.h"
-#include "update/CommandOutput.h"
+#include "platform/linux/MountTable.h"
+#include "platform/linux/OsRelease.h"
+#include "update/OutsideText.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -25,7 +25,7 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const auto text = decodeCommandOutput (data, size);
+    const auto text = decodeOutsideText (data, size);
     const auto drives = findRemovableDriveMounts (text);
 
     for (const auto& mount : drives)

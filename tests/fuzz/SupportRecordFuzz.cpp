@@ -3,7 +3,8 @@
 // whole; it holds no more blocks than the limit and, unless the new block alone is larger, no
 // more bytes.
 
-#include "update/CommandOutput.h"
+#include "update/OutsideText.h"
+#include "update/RunRecord.h"
 #include "update/SupportRecord.h"
 
 #include <cstdint>
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     // Decoded as the program decodes the record file and a command's output. The first line
     // becomes a step of the new block; the rest is the record as found on disk.
-    const auto input = decodeCommandOutput (data, size);
+    const auto input = decodeOutsideText (data, size);
 
     RunRecord run ("run under test");
     run.addStep (0, input.upToFirstOccurrenceOf ("\n", false, false));

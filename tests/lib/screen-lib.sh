@@ -7,6 +7,10 @@
 
 screen_shots=0
 screen_input=mouse
+# The program's version, layout, colours and timings (rx47_...), from its own definitions as the
+# native build writes them (tests/facts).
+# shellcheck source=/dev/null
+source "$e2e_root/$native_build/tests/product-facts.sh"
 
 note() { echo "    ...   $*"; }
 
@@ -31,13 +35,13 @@ any_notice() { xdotool search --onlyvisible --name '^(ERROR \([0-9]\)|COMPLETED)
 has_notice() { [ -n "$(any_notice)" ]; }
 no_notice() { [ -z "$(any_notice)" ]; }
 
-# With no window manager the program draws its own frame, if any: the content (600 x 400) sits
-# inside the border and below the caption. Sets border and top of the caller's locals.
+# With no window manager the program draws its own frame, if any: the content sits inside the
+# border and below the caption. Sets border and top of the caller's locals.
 content_origin() {
     local WIDTH HEIGHT
     eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(WIDTH|HEIGHT)=')"
-    border=$(((WIDTH - 600) / 2))
-    top=$((HEIGHT - 400 - border))
+    border=$(((WIDTH - rx47_content_width) / 2))
+    top=$((HEIGHT - rx47_content_height - border))
 }
 
 # The pointer's place whenever nothing is clicked: the screen's top left corner, where no window
@@ -64,7 +68,7 @@ click_content() {
     xdotool mousemove --window "$window" $((border + $1)) $((top + $2)) click 1
     park_pointer
 }
-click_start() { click_content 300 230; }
+click_start() { click_content $((rx47_start_x + rx47_start_width / 2)) $((rx47_start_y + rx47_start_height / 2)); }
 # The close box at the right end of the program's own caption; with a native caption and no
 # window manager, the close request that a window manager would send (screen_close_request
 # names the tool).
@@ -73,7 +77,7 @@ click_close_box() {
     window=$(main_window)
     content_origin "$window"
     if [ "$top" -gt 0 ]; then
-        xdotool mousemove --window "$window" $((600 + border - 10)) $(((border + top) / 2)) click 1
+        xdotool mousemove --window "$window" $((rx47_content_width + border - 10)) $(((border + top) / 2)) click 1
         park_pointer
     else
         "$screen_close_request" "$window"
@@ -98,7 +102,7 @@ outlined() {
     content_origin "$window"
     import -window "$window" -crop "$(($3 - 20))x2+$((border + $1 + 10))+$((top + $2))" +repage "$picture" 2> /dev/null \
         || return 1
-    found=$(convert "$picture" txt:- | grep -ci '#ED881E')
+    found=$(convert "$picture" txt:- | grep -ci "#$rx47_focus_colour")
     rm -f "$picture"
     [ "$found" -gt 0 ]
 }
@@ -109,9 +113,12 @@ press_start() {
     fi
     bring_to_front
     type_key Tab
-    e2e_check "Tab takes the focus from START to the link, which shows the outline" wait_for 15 outlined 6 160 128
+    local reach=$rx47_focus_outline_reach
+    e2e_check "Tab takes the focus from START to the link, which shows the outline" \
+        wait_for 15 outlined $((rx47_link_x - reach)) $((rx47_link_y - reach)) $((rx47_link_width + 2 * reach))
     type_key Tab
-    e2e_check "... Tab again back to START, outlined in turn" wait_for 15 outlined 196 196 208
+    e2e_check "... Tab again back to START, outlined in turn" \
+        wait_for 15 outlined $((rx47_start_x - reach)) $((rx47_start_y - reach)) $((rx47_start_width + 2 * reach))
     shot focus-on-start
     type_key Return
 }
@@ -130,8 +137,8 @@ type_ahead() {
         sleep 0.3
         type_key Return
     done
-    # Five lookups one second apart, then the notice; later on a busy machine, with the commands
-    # it runs.
+    # The lookups for the drive, a pause apart, then the notice; later on a busy machine, with the
+    # commands the update runs.
     e2e_check "the update ends with a notice" wait_for 45 has_notice
     # Once the screen has settled, the program has taken every key that waited for it.
     shot notice-after-keys-ahead
@@ -195,11 +202,11 @@ settle_screen() {
     done
     rm -f "$before" "$after"
 }
-# START (200 x 60 at 200, 200 of the content) is filled with one colour at rest: #808080, or
-# half of it over the background (#202020) while it is disabled. The mouse-over state darkens it
+# START is filled with one colour at rest: its own, or half of it over the background while it
+# is disabled. The mouse-over state darkens it
 # by 5 %, pressed by 20 %. start_at_rest: every point near START's corners that no notice covers
 # shows a colour at rest; what it read last is in start_reading.
-start_colours_at_rest="808080 505050"
+start_colours_at_rest="${rx47_start_colour,,} ${rx47_start_disabled_colour,,}"
 start_reading=""
 start_at_rest() {
     local window border top x y X Y WIDTH HEIGHT notice colour covered
@@ -211,7 +218,9 @@ start_at_rest() {
     eval "$(xwininfo -id "$window" | sed -n 's/^ *Absolute upper-left \([XY]\): *\(-\{0,1\}[0-9]*\)$/\1=\2/p')"
     local origin_x=$((X + border)) origin_y=$((Y + top)) notices
     notices=$(xdotool search --onlyvisible --name '^(ERROR \([0-9]\)|COMPLETED)$' 2> /dev/null || true)
-    for point in 210,210 390,210 210,250 390,250; do
+    local left=$((rx47_start_x + 10)) right=$((rx47_start_x + rx47_start_width - 10))
+    local upper=$((rx47_start_y + 10)) lower=$((rx47_start_y + rx47_start_height - 10))
+    for point in $left,$upper $right,$upper $left,$lower $right,$lower; do
         x=$((origin_x + ${point%,*})) y=$((origin_y + ${point#*,})) covered=no
         for notice in $notices; do
             eval "$(xdotool getwindowgeometry --shell "$notice" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
@@ -258,15 +267,14 @@ ocr() {
     rm -f "$picture"
 }
 
-# status_reads <words>: the main window's status line (580 x 24 at 10, 300 of the content)
-# shows them.
+# status_reads <words>: the main window's status line shows them.
 status_reads() {
     local window border top text
     # A check that cannot read fails: it would pass whatever the screen shows.
     command -v tesseract > /dev/null || { note "no tesseract: the status line cannot be read"; return 1; }
     window=$(main_window)
     content_origin "$window"
-    text=$(ocr "$window" -crop "580x24+$((border + 10))+$((top + 300))" +repage)
+    text=$(ocr "$window" -crop "${rx47_status_width}x${rx47_status_height}+$((border + rx47_status_x))+$((top + rx47_status_y))" +repage)
     [[ $text == *"$1"* ]] || { note "OCR read: $text"; return 1; }
 }
 

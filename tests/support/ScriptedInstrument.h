@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/CommandRunner.h"
-#include "platform/DeviceCommandsRequest.h"
+#include "platform/windows/DeviceCommandsRequest.h"
 #include "ui/Presentation.h"
 #include "update/UpdateEnvironment.h"
 

@@ -1,11 +1,11 @@
 // The Windows side of the platform layer, run under Wine by tests/windows/unit-tests.sh, which
 // sets up the drives that the drive tests name.
 
-#include "platform/DeviceCommandsRequest.h"
 #include "platform/SystemCommandRunner.h"
 #include "platform/SystemEnvironment.h"
 #include "platform/native/SetupApiPorts_windows.h"
 #include "platform/native/WindowsHeaders.h"
+#include "platform/windows/DeviceCommandsRequest.h"
 #include "update/BootDriveLookup.h"
 
 #include "support/CollectedNotes.h"

@@ -12,6 +12,8 @@ import subprocess
 import sys
 import tempfile
 
+from project_version import fixed_file_version, project_version
+
 here = os.path.dirname(os.path.abspath(__file__))
 check = os.path.join(here, "check-resources.py")
 
@@ -27,10 +29,10 @@ BITMAP_HEADER_48 = struct.pack("<Iii", 40, 48, 96)
 CASES = [
     ("company name", utf16("Ardentwave\0"), utf16("Ardentwavf\0"), 0),
     ("copyright year", utf16("2026 Ardent"), utf16("2025 Ardent"), 0),
-    ("product version string", utf16("1.0.1\0"), utf16("1.0.2\0"), -1),
+    ("product version string", utf16(project_version() + "\0"), utf16(project_version()[:-1] + "X\0"), -1),
     ("string table language", utf16("040904E4"), utf16("040904B0"), 0),
-    ("file version in the fixed part", struct.pack("<III", 0xFEEF04BD, 0x00010000, 0x00010000),
-     struct.pack("<III", 0xFEEF04BD, 0x00010000, 0x00010001), 0),
+    ("file version in the fixed part", struct.pack("<III", 0xFEEF04BD, 0x00010000, fixed_file_version()[0]),
+     struct.pack("<III", 0xFEEF04BD, 0x00010000, fixed_file_version()[0] + 1), 0),
     ("manifest execution level", b'level="asInvoker"', b'level="asInvokeX"', 0),
     ("manifest line end", b'standalone="yes"?>\r\n', b'standalone="yes"?> \n', 0),
     ("icon group entry size", GROUP_ENTRY_16, struct.pack("<BBBBHHI", 16, 16, 0, 0, 1, 24, 1128), 0),

@@ -13,6 +13,8 @@ import struct
 import subprocess
 import sys
 
+from project_version import fixed_file_version, project_version
+
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
 ENGLISH_US = 1033
 
@@ -27,9 +29,9 @@ VERSION_STRINGS = [
     ("CompanyName", "Ardentwave"),
     ("LegalCopyright", "2026 Ardentwave"),
     ("FileDescription", "VorlanRX47Updater"),
-    ("FileVersion", "1.0.1"),
+    ("FileVersion", project_version()),
     ("ProductName", "VorlanRX47Updater"),
-    ("ProductVersion", "1.0.1"),
+    ("ProductVersion", project_version()),
 ]
 
 # Windows loads these from the system folder whatever the search order; any other DLL that the
@@ -158,7 +160,7 @@ def check_version(exe):
     key, fixed, children, _ = read_block(extract(exe, RT_VERSION, 1), 0)
     expect(key == "VS_VERSION_INFO", f"version block key {key!r}")
     fields = struct.unpack("<13I", fixed) if len(fixed) == 52 else None
-    expected = (0xFEEF04BD, 0x00010000, 0x00010000, 0x00010000, 0, 0, 0, 0, 0, 0, 0, 0, 0)
+    expected = (0xFEEF04BD, 0x00010000, *fixed_file_version(), 0, 0, 0, 0, 0, 0, 0, 0, 0)
     expect(fields == expected, f"fixed part {fields and [hex(f) for f in fields]}")
     expect([child[0] for child in children] == ["StringFileInfo", "VarFileInfo"],
            f"version block children {[child[0] for child in children]}")

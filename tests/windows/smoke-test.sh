@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows build under Wine, in a virtual X display, put through the same window test as the
-# Linux build: title, 600 x 400 content with header, START and status line, a refused second
+# Linux build: title, the screen's size with header, START and status line, a refused second
 # copy, and the close request ending it with exit code 0.
 #   smoke-test.sh <VorlanRX47Updater.exe> <send_close_request> <artifacts folder>
 set -euo pipefail

@@ -1,4 +1,4 @@
-#include "CommandOutput.h"
+#include "OutsideText.h"
 
 #include <utf8.h>
 
@@ -29,7 +29,7 @@ namespace
     bool isLowSurrogate (char16_t unit) { return unit >= 0xdc00 && unit <= 0xdfff; }
 }
 
-juce::String decodeCommandOutput (const void* data, size_t size, const CodePageDecoder& decodeCodePage)
+juce::String decodeOutsideText (const void* data, size_t size, const CodePageDecoder& decodeCodePage)
 {
     auto* begin = static_cast<const char*> (data);
     auto* const end = begin + size;

@@ -1,20 +1,10 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "Mount.h"
 
 #include <optional>
 
 // Readers of a Linux mount table in the form of /proc/self/mountinfo, given as its text.
-
-// One of its lines: where a file system is mounted, its type, and the number of the device that
-// holds it.
-struct Mount
-{
-    juce::String mountPoint, type;
-    int major = 0, minor = 0; // major 0: a file system on no block device (a tmpfs, a share)
-
-    bool isOnBlockDevice() const { return major != 0; }
-};
 
 // Every whole line's mount, in the table's order, its mount point decoded.
 juce::Array<Mount> readMountTable (const juce::String& mountInfo);

@@ -2,7 +2,7 @@
 
 #include "BootModeRequest.h"
 #include "CommandRunner.h"
-#include "InstrumentInterface.h"
+#include "InstrumentConstants.h"
 #include "PortsClassListing.h"
 
 // Windows' way to the instrument: its serial port is found in the device listing, or in the
