@@ -2,7 +2,7 @@
 
 #include "EmbeddedData.h"
 #include "support/FindWidget.h"
-#include "support/ScriptedInstrument.h"
+#include "support/ScreenUnderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,8 @@ namespace
     class Screen : public testing::Test
     {
     protected:
-        ScriptedInstrument instrument { {} };
-        MainComponent screen { instrument, instrument };
+        ScreenUnderTest under;
+        MainComponent& screen = under.screen;
         Widgets widgets { screen };
     };
 
