@@ -2,6 +2,7 @@
 
 #include "EmbeddedData.h"
 #include "support/FindWidget.h"
+#include "support/RowName.h"
 #include "support/ScreenUnderTest.h"
 
 #include <gtest/gtest.h>
@@ -171,5 +172,77 @@ namespace
 
         EXPECT_GT (backgroundSeen, 0);
         EXPECT_TRUE (notBackground.isEmpty()) << notBackground.joinIntoString ("; ");
+    }
+
+    // How each kind of outcome shows: its notice, with START and the status line as they stand
+    // while the notice is open, and after a success the request to quit once it is closed.
+    struct Showing
+    {
+        const char* what;
+        UpdateRig::SetUp setUp;
+        juce::String title, message;
+        bool startEnabled;
+        juce::String status;
+        bool quits;
+    };
+
+    class OutcomeOnScreen : public testing::TestWithParam<Showing>
+    {};
+
+    TEST_P (OutcomeOnScreen, ShowsItsNoticeWithStartAndTheStatusLine)
+    {
+        const auto& row = GetParam();
+        ScreenUnderTest under (row.setUp);
+
+        under.screen.runUpdate();
+
+        ASSERT_EQ (under.presentation.notices.size(), 1u);
+        const auto& notice = under.presentation.notices.front();
+        EXPECT_EQ (notice.title, row.title);
+        EXPECT_EQ (notice.message, row.message);
+        EXPECT_EQ (notice.startEnabled, row.startEnabled);
+        EXPECT_EQ (notice.status, row.status);
+
+        const auto& calls = under.rig.trace.calls;
+        EXPECT_EQ (calls.joinIntoString (", ").fromLastOccurrenceOf ("notice ", true, false),
+                   "notice " + row.title + (row.quits ? ", quit" : ""));
+    }
+
+    const juce::String checkConnections = "There was an error trying to update your device!\n\nPlease check connections and retry.";
+    const juce::String connectInstrument = "Make sure a VORLAN RX47 is connected to your computer.";
+
+    // clang-format off
+    INSTANTIATE_TEST_SUITE_P (Outcomes, OutcomeOnScreen, testing::Values (
+        Showing { "completed after the wait for the drive: START stays disabled, then the program quits",
+                  [] (UpdateScenario&) {},
+                  "COMPLETED", "Your VORLAN RX47 has been updated!\n\n", false, "Update completed.", true },
+        Showing { "completed on a drive that was already there: START never disabled",
+                  [] (UpdateScenario& s) { s.instrument.inBootloaderAtStart = true; },
+                  "COMPLETED", "Your VORLAN RX47 has been updated!\n\n", true, "Update completed.", true },
+        Showing { "failed before the request: the status line as it was",
+                  [] (UpdateScenario& s) { s.commands.listing.output = "nothing connected"; },
+                  "ERROR (1)", "Device not found!\n\n" + connectInstrument, true, firstStatus, false },
+        Showing { "failed after the request: START enabled again, the status line as it was",
+                  [] (UpdateScenario& s) { s.instrument.answersBootRequest = false; },
+                  "ERROR (4)", checkConnections, true, firstStatus, false },
+        Showing { "the drive gone before the first look: Update failed.",
+                  [] (UpdateScenario& s) { s.instrument.driveGoneAtLook = 1; },
+                  "ERROR (5)", connectInstrument, true, "Update failed.", false }),
+        rowNameFrom (&Showing::what));
+    // clang-format on
+
+    // An outcome that leaves the status line as it is leaves the text of an earlier one.
+    TEST (OutcomeOnScreen, ALaterFailureLeavesTheStatusLine)
+    {
+        ScreenUnderTest under ([] (UpdateScenario& s) { s.instrument.driveGoneAtLook = 1; });
+        under.screen.runUpdate();
+
+        under.rig.rescript ([] (UpdateScenario& s) { s.instrument.answersBootRequest = false; });
+        under.screen.runUpdate();
+
+        ASSERT_EQ (under.presentation.notices.size(), 2u);
+        EXPECT_EQ (under.presentation.notices.back().title, "ERROR (4)");
+        EXPECT_EQ (under.presentation.notices.back().status, "Update failed.");
+        EXPECT_TRUE (under.presentation.notices.back().startEnabled);
     }
 }
