@@ -1,8 +1,8 @@
 // The program's own work, without the pauses and the instrument's delays: the two lookups on
 // inputs of a busy machine, and one whole update against the scripted instrument, whose clock
 // is virtual, so that what is timed is the sequence and the image write.
-#include "support/ScriptedInstrument.h"
 #include "support/TemporaryFolder.h"
+#include "support/UpdateRig.h"
 #include "update/BootDriveLookup.h"
 #include "update/DevicePortLookup.h"
 #include "update/FirmwareUpdate.h"
@@ -26,7 +26,7 @@ namespace
                     << "Status:                     Started\r\n"
                     << "Driver Name:                machine.inf\r\n\r\n";
 
-        return listing + ScriptedInstrument::listingWithPort ("COM5").fromFirstOccurrenceOf ("\r\n\r\n", false, false);
+        return listing + ScriptedDeviceCommands::listingWithPort ("COM5").fromFirstOccurrenceOf ("\r\n\r\n", false, false);
     }
 
     void findDevicePortInBusyListing (benchmark::State& state)
@@ -67,15 +67,15 @@ namespace
         for (auto _ : state)
         {
             state.PauseTiming();
-            auto instrument = std::make_unique<ScriptedInstrument> (InstrumentScript());
+            auto rig = std::make_unique<UpdateRig>();
             state.ResumeTiming();
 
-            const auto outcome = FirmwareUpdate (*instrument).run();
+            const auto outcome = rig->run();
 
             state.PauseTiming();
             if (outcome.noticeTitle != "COMPLETED")
                 state.SkipWithError ("the update did not complete");
-            instrument = nullptr;
+            rig = nullptr;
             state.ResumeTiming();
         }
     }

@@ -4,7 +4,7 @@
 #include "support/FindWidget.h"
 #include "support/DesktopWindowManager.h"
 #include "support/RowName.h"
-#include "support/ScriptedInstrument.h"
+#include "support/ScreenUnderTest.h"
 
 #include "EmbeddedData.h"
 
@@ -50,12 +50,12 @@ namespace
     // The screen in a window of the application's kind, opened as the application opens it, in
     // front of a scripted instrument that a successful update finds on COM5. There is no window
     // manager to activate the window, so the test does what one would.
-    class ScreenInWindow : public testing::Test
+    class ScreenInWindow : public testing::Test,
+                           protected ScreenUnderTest
     {
     protected:
         ScreenInWindow()
         {
-            instrument.watch (screen);
             window.setUsingNativeTitleBar (true);
             window.setContentNonOwned (&screen, true);
             window.centreWithSize (window.getWidth(), window.getHeight());
@@ -86,8 +86,6 @@ namespace
 
         juce::Component* focused() const { return juce::Component::getCurrentlyFocusedComponent(); }
 
-        ScriptedInstrument instrument { InstrumentScript() };
-        MainComponent screen { instrument, instrument };
         juce::Button& link = findWidget<juce::Button> (screen, MainComponent::websiteLinkId);
         juce::Button& start = findWidget<juce::Button> (screen, MainComponent::startButtonId);
         juce::DocumentWindow window { "VorlanRX47Updater", juce::Colours::black, juce::DocumentWindow::allButtons };
@@ -123,7 +121,7 @@ namespace
             EXPECT_EQ (focused(), expected) << key.getTextDescription();
         }
 
-        EXPECT_TRUE (instrument.calls.isEmpty());
+        EXPECT_TRUE (rig.trace.calls.isEmpty());
     }
 
     // Shown on the widget that has the focus once a key has been pressed, gone at a mouse click.
@@ -151,7 +149,7 @@ namespace
 
         clickOn (findWidget<juce::Component> (screen, MainComponent::headerImageId));
         EXPECT_TRUE (becomes ([&] { return outlinePixels (screen) == 0; }));
-        EXPECT_TRUE (instrument.calls.isEmpty());
+        EXPECT_TRUE (rig.trace.calls.isEmpty());
     }
 
     struct KeyRow
@@ -169,10 +167,10 @@ namespace
         ASSERT_EQ (focused(), &start);
         EXPECT_TRUE (press (juce::KeyPress (GetParam().keyCode)));
 
-        ASSERT_TRUE (becomes ([this] { return ! instrument.notices.empty(); }));
-        EXPECT_EQ (instrument.notices.front().title, "COMPLETED");
-        EXPECT_TRUE (instrument.calls.contains ("quit"));
-        EXPECT_TRUE (instrument.bytesWrittenToDrive() == juce::MemoryBlock (EmbeddedData::VorlanRX47_uf2, (size_t) EmbeddedData::VorlanRX47_uf2Size));
+        ASSERT_TRUE (becomes ([this] { return ! presentation.notices.empty(); }));
+        EXPECT_EQ (presentation.notices.front().title, "COMPLETED");
+        EXPECT_TRUE (rig.trace.calls.contains ("quit"));
+        EXPECT_TRUE (rig.instrument.bytesWrittenToDrive() == juce::MemoryBlock (EmbeddedData::VorlanRX47_uf2, (size_t) EmbeddedData::VorlanRX47_uf2Size));
     }
 
     // The window has just taken the focus, and the screen has yet to hear of it and give it to
@@ -184,8 +182,8 @@ namespace
         ASSERT_EQ (focused(), &window);
         EXPECT_TRUE (press (juce::KeyPress (GetParam().keyCode)));
 
-        ASSERT_TRUE (becomes ([this] { return ! instrument.notices.empty(); }));
-        EXPECT_EQ (instrument.notices.front().title, "COMPLETED");
+        ASSERT_TRUE (becomes ([this] { return ! presentation.notices.empty(); }));
+        EXPECT_EQ (presentation.notices.front().title, "COMPLETED");
     }
 
     INSTANTIATE_TEST_SUITE_P (Keys,
@@ -198,19 +196,17 @@ namespace
     // after a failure, Return tries again.
     TEST_F (ScreenInWindow, GivesStartTheFocusBackAfterAFailedUpdate)
     {
-        InstrumentScript ignoresTheRequest;
-        ignoresTheRequest.answersBootRequest = false;
-        instrument.rescript (ignoresTheRequest);
+        rig.rescript ([] (UpdateScenario& s) { s.instrument.answersBootRequest = false; });
 
         press (juce::KeyPress (juce::KeyPress::returnKey));
-        ASSERT_TRUE (becomes ([this] { return instrument.notices.size() == 1; }));
-        EXPECT_EQ (instrument.notices.back().title, "ERROR (4)");
+        ASSERT_TRUE (becomes ([this] { return presentation.notices.size() == 1; }));
+        EXPECT_EQ (presentation.notices.back().title, "ERROR (4)");
         EXPECT_TRUE (becomes ([this] { return focused() == &start; }));
 
-        instrument.rescript (InstrumentScript());
+        rig.rescript ({});
         press (juce::KeyPress (juce::KeyPress::returnKey));
-        ASSERT_TRUE (becomes ([this] { return instrument.notices.size() == 2; }));
-        EXPECT_EQ (instrument.notices.back().title, "COMPLETED");
+        ASSERT_TRUE (becomes ([this] { return presentation.notices.size() == 2; }));
+        EXPECT_EQ (presentation.notices.back().title, "COMPLETED");
     }
 
     // Space presses START alone; on the link it does nothing, as on a web page's link.
@@ -222,7 +218,7 @@ namespace
         EXPECT_FALSE (press (juce::KeyPress (juce::KeyPress::spaceKey)));
         juce::MessageManager::getInstance()->runDispatchLoopUntil (200); // what the key posted is handled
 
-        EXPECT_TRUE (instrument.calls.isEmpty());
+        EXPECT_TRUE (rig.trace.calls.isEmpty());
         EXPECT_EQ (focused(), &link);
     }
 
@@ -262,7 +258,7 @@ namespace
     struct Announcement
     {
         const char* what;
-        std::function<void (InstrumentScript&)> setUp;
+        UpdateRig::SetUp setUp;
         juce::StringArray said;
     };
 
@@ -271,17 +267,13 @@ namespace
 
     TEST_P (StatusChange, IsAnnounced)
     {
-        InstrumentScript script;
-        GetParam().setUp (script);
-        ScriptedInstrument instrument (script);
-        MainComponent screen (instrument, instrument);
-        instrument.watch (screen);
+        ScreenUnderTest under (GetParam().setUp);
 
-        auto& status = findWidget<StatusLine> (screen, MainComponent::statusLabelId);
+        auto& status = findWidget<StatusLine> (under.screen, MainComponent::statusLabelId);
         juce::StringArray said;
         status.announce = [&said] (const juce::String& text) { said.add (text); };
 
-        screen.runUpdate();
+        under.screen.runUpdate();
 
         EXPECT_EQ (said, GetParam().said);
     }
@@ -289,8 +281,8 @@ namespace
     INSTANTIATE_TEST_SUITE_P (
         Outcomes,
         StatusChange,
-        testing::Values (Announcement { "completed", [] (InstrumentScript&) {}, { "Update completed." } },
-                         Announcement { "drive gone before the first look", [] (InstrumentScript& s) { s.driveGoneAtLook = 1; }, { "Update failed." } },
-                         Announcement { "no instrument, the line stays", [] (InstrumentScript& s) { s.listing = "nothing connected"; }, {} }),
+        testing::Values (Announcement { "completed", [] (UpdateScenario&) {}, { "Update completed." } },
+                         Announcement { "drive gone before the first look", [] (UpdateScenario& s) { s.instrument.driveGoneAtLook = 1; }, { "Update failed." } },
+                         Announcement { "no instrument, the line stays", [] (UpdateScenario& s) { s.commands.listing.output = "nothing connected"; }, {} }),
         rowNameFrom (&Announcement::what));
 }

@@ -1,8 +1,7 @@
-#include "ui/MainComponent.h"
 #include "update/SupportRecord.h"
 
 #include "support/RowName.h"
-#include "support/ScriptedInstrument.h"
+#include "support/UpdateRig.h"
 
 #include "EmbeddedData.h"
 #include "FirmwareDigest.h"
@@ -14,18 +13,16 @@ namespace
     struct RecordedRun
     {
         const char* what;
-        std::function<void (InstrumentScript&)> setUp;
+        UpdateRig::SetUp setUp;
         juce::String steps; // the block after its facts; <C> and <E> stand for the two drives
     };
 
-    juce::String runAndReadRecord (ScriptedInstrument& instrument)
+    juce::String runAndReadRecord (UpdateRig& rig)
     {
-        MainComponent screen (instrument, instrument);
-        instrument.watch (screen);
-        screen.runUpdate();
+        rig.run();
 
-        const auto machine = instrument.machineFolder().getFullPathName();
-        return instrument.supportRecord().loadFileAsString().replace (machine + "/C", "<C>").replace (machine + "/E", "<E>");
+        const auto drives = rig.drives.get().getFullPathName();
+        return rig.environment.supportRecord().loadFileAsString().replace (drives + "/C", "<C>").replace (drives + "/E", "<E>");
     }
 
     juce::String lines (std::initializer_list<juce::String> each)
@@ -51,11 +48,9 @@ namespace
     // Each outcome leaves one block that tells which step failed and what the system said.
     TEST_P (UpdateRecord, TellsWhatEachStepSawAndDid)
     {
-        InstrumentScript script;
-        GetParam().setUp (script);
-        ScriptedInstrument instrument (script);
+        UpdateRig rig (GetParam().setUp);
 
-        const auto record = runAndReadRecord (instrument);
+        const auto record = runAndReadRecord (rig);
 
         ASSERT_TRUE (record.startsWith (supportRecord::blockStart + juce::String ("Update started ")));
         const auto facts = lines ({ "Program: VorlanRX47Updater under test",
@@ -68,7 +63,7 @@ namespace
     // clang-format off
     INSTANTIATE_TEST_SUITE_P (Outcomes, UpdateRecord, testing::Values (
         RecordedRun { "COMPLETED through the device commands, with what the mode command said",
-                      [] (InstrumentScript& s) { s.listingRunsMs = 140; s.modeRunsMs = 310; s.modeOutput = "\r\nStatus for device COM5:\r\n-----------------------\r\n    Baud:            1200\r\n"; },
+                      [] (UpdateScenario& s) { s.commands.listing.runsMs = 140; s.commands.mode.runsMs = 310; s.commands.mode.output = "\r\nStatus for device COM5:\r\n-----------------------\r\n    Baud:            1200\r\n"; },
                       lines ({ "+     0 ms  drive roots: <C>, <E>",
                                "+     0 ms  no boot drive",
                                "+   140 ms  pnputil /enum-devices /connected: exit code 0 after 140 ms",
@@ -88,9 +83,9 @@ namespace
                                "+  2450 ms  notice: COMPLETED: Your VORLAN RX47 has been updated!",
                                "+  2450 ms  status line: Update completed." }) },
         RecordedRun { "COMPLETED through the Ports class where pnputil knows no /enum-devices",
-                      [] (InstrumentScript& s) {
-                          s.listing = "Microsoft PnP Utility\r\n\r\nPNPUTIL [/add-driver <...> | /delete-driver <...>]\r\n";
-                          s.listingExitCode = 87;
+                      [] (UpdateScenario& s) {
+                          s.commands.listing.output = "Microsoft PnP Utility\r\n\r\nPNPUTIL [/add-driver <...> | /delete-driver <...>]\r\n";
+                          s.commands.listing.exitCode = 87;
                           s.portsClass = juce::Array<ListedPort> { ListedPort { "FTDIBUS\\VID_0403+PID_6001+A\\0000", "COM3" },
                                                                     ListedPort { "USB\\VID_16D0&PID_13A1&MI_00\\6&1", "COM5" } };
                       },
@@ -112,7 +107,7 @@ namespace
                                "+  2000 ms  notice: COMPLETED: Your VORLAN RX47 has been updated!",
                                "+  2000 ms  status line: Update completed." }) },
         RecordedRun { "ERROR (1): no block of the instrument, only how long the listing was",
-                      [] (InstrumentScript& s) { s.listing = "Microsoft PnP Utility\r\n\r\nInstance ID: USB\\VID_0403&PID_6001\\A\r\nSerial (COM3)\r\n"; },
+                      [] (UpdateScenario& s) { s.commands.listing.output = "Microsoft PnP Utility\r\n\r\nInstance ID: USB\\VID_0403&PID_6001\\A\r\nSerial (COM3)\r\n"; },
                       lines ({ "+     0 ms  drive roots: <C>, <E>",
                                "+     0 ms  no boot drive",
                                "+     0 ms  pnputil /enum-devices /connected: exit code 0 after 0 ms",
@@ -122,7 +117,7 @@ namespace
                                "        | Make sure a VORLAN RX47 is connected to your computer.",
                                "+     0 ms  status line: unchanged" }) },
         RecordedRun { "ERROR (2): the mode command hung and was ended at the time limit",
-                      [] (InstrumentScript& s) { s.modeRunsMs = 10 * 60 * 1000; },
+                      [] (UpdateScenario& s) { s.commands.mode.runsMs = 10 * 60 * 1000; },
                       lines ({ "+     0 ms  drive roots: <C>, <E>",
                                "+     0 ms  no boot drive",
                                "+     0 ms  pnputil /enum-devices /connected: exit code 0 after 0 ms",
@@ -133,7 +128,7 @@ namespace
                                "        | Please disconnect the device, reconnect it then retry.",
                                "+ 30500 ms  status line: unchanged" }) },
         RecordedRun { "ERROR (4): the instrument ignored the request, which the mode command's exit code shows",
-                      [] (InstrumentScript& s) { s.answersBootRequest = false; s.modeExitCode = 1; s.modeOutput = "Access is denied.\r\n"; },
+                      [] (UpdateScenario& s) { s.instrument.answersBootRequest = false; s.commands.mode.exitCode = 1; s.commands.mode.output = "Access is denied.\r\n"; },
                       lines ({ "+     0 ms  drive roots: <C>, <E>",
                                "+     0 ms  no boot drive",
                                "+     0 ms  pnputil /enum-devices /connected: exit code 0 after 0 ms",
@@ -150,7 +145,7 @@ namespace
                                "+  6000 ms  notice: ERROR (4): " + checkConnections,
                                "+  6000 ms  status line: unchanged" }) },
         RecordedRun { "ERROR (5): the drive refused the write, in the system's words",
-                      [] (InstrumentScript& s) { s.inBootloaderAtStart = true; s.targetIsAFolder = true; },
+                      [] (UpdateScenario& s) { s.instrument.inBootloaderAtStart = true; s.instrument.targetIsAFolder = true; },
                       lines ({ "+     0 ms  drive roots: <C>, <E>",
                                "+     0 ms  " + bootDriveSeen,
                                "+     0 ms  pnputil /enum-devices /connected: exit code 0 after 0 ms",
@@ -160,7 +155,7 @@ namespace
                                "+     0 ms  notice: ERROR (5): " + checkConnections,
                                "+     0 ms  status line: unchanged" }) },
         RecordedRun { "ERROR (5): the drive had gone at the first look",
-                      [] (InstrumentScript& s) { s.inBootloaderAtStart = true; s.driveGoneAtLook = 1; },
+                      [] (UpdateScenario& s) { s.instrument.inBootloaderAtStart = true; s.instrument.driveGoneAtLook = 1; },
                       lines ({ "+     0 ms  drive roots: <C>, <E>",
                                "+     0 ms  " + bootDriveSeen,
                                "+     0 ms  pnputil /enum-devices /connected: exit code 0 after 0 ms",
@@ -171,7 +166,7 @@ namespace
                                "+     0 ms  notice: ERROR (5): Make sure a VORLAN RX47 is connected to your computer.",
                                "+     0 ms  status line: Update failed." }) },
         RecordedRun { "ERROR (6): the drive stayed",
-                      [] (InstrumentScript& s) { s.inBootloaderAtStart = true; s.driveGoneAtLook = 0; },
+                      [] (UpdateScenario& s) { s.instrument.inBootloaderAtStart = true; s.instrument.driveGoneAtLook = 0; },
                       lines ({ "+     0 ms  drive roots: <C>, <E>",
                                "+     0 ms  " + bootDriveSeen,
                                "+     0 ms  pnputil /enum-devices /connected: exit code 0 after 0 ms",
@@ -186,7 +181,7 @@ namespace
                                "+  5000 ms  notice: ERROR (6): " + checkConnections,
                                "+  5000 ms  status line: unchanged" }) },
         RecordedRun { "ERROR (2) through the serial port, in the system's words",
-                      [] (InstrumentScript& s) { s.way = InstrumentScript::Way::serialPort; s.portOpens = false; },
+                      [] (UpdateScenario& s) { s.way = UpdateScenario::Way::serialPort; s.serialPort.opens = false; },
                       lines ({ "+     0 ms  drive roots: <C>, <E>",
                                "+     0 ms  no boot drive",
                                "+     0 ms  scripted port: /dev/ttyACM0",
@@ -200,17 +195,12 @@ namespace
 
     TEST (UpdateRecord, AddsOneBlockPerRun)
     {
-        InstrumentScript script;
-        script.answersBootRequest = false;
-        ScriptedInstrument instrument (script);
+        UpdateRig rig ([] (UpdateScenario& s) { s.instrument.answersBootRequest = false; });
+        rig.run();
+        rig.rescript ({});
+        rig.run();
 
-        MainComponent screen (instrument, instrument);
-        instrument.watch (screen);
-        screen.runUpdate();
-        instrument.rescript ({});
-        screen.runUpdate();
-
-        const auto record = instrument.supportRecord().loadFileAsString();
+        const auto record = rig.environment.supportRecord().loadFileAsString();
         const auto second = record.indexOf (juce::String ("\n") + supportRecord::blockStart);
         ASSERT_GT (second, 0);
         EXPECT_EQ (record.indexOf (second + 1, juce::String ("\n") + supportRecord::blockStart), -1);
@@ -225,46 +215,48 @@ namespace
 
     TEST_P (UnwritableRecord, ChangesNothingInTheUpdate)
     {
+        struct Finished
+        {
+            std::unique_ptr<UpdateRig> rig;
+            UpdateOutcome outcome;
+        };
+
         auto runWithRecordAt = [this] (const juce::String& place, bool blockIt) {
-            InstrumentScript script;
-            GetParam().setUp (script);
-            script.recordFile = place;
-            auto instrument = std::make_unique<ScriptedInstrument> (script);
+            auto rig = std::make_unique<UpdateRig> ([this, place] (UpdateScenario& s) {
+                GetParam().setUp (s);
+                s.environment.recordFile = place;
+            });
 
             if (blockIt)
             {
-                EXPECT_TRUE (instrument->machineFolder().getChildFile ("blocked").replaceWithText ("a file where the folder should be"));
+                EXPECT_TRUE ((rig->drives / "blocked").replaceWithText ("a file where the folder should be"));
             }
 
-            MainComponent screen (*instrument, *instrument);
-            instrument->watch (screen);
-            screen.runUpdate();
+            const auto outcome = rig->run();
 
-            EXPECT_EQ (instrument->supportRecord().existsAsFile(), ! blockIt);
-            return instrument;
+            EXPECT_EQ (rig->environment.supportRecord().existsAsFile(), ! blockIt);
+            return Finished { std::move (rig), outcome };
         };
 
         const auto written = runWithRecordAt ("state/update-record.txt", false);
         const auto refused = runWithRecordAt ("blocked/update-record.txt", true);
 
-        EXPECT_EQ (refused->calls, written->calls);
-        EXPECT_EQ (refused->elapsedMs, written->elapsedMs);
-        ASSERT_EQ (refused->notices.size(), written->notices.size());
-        for (size_t i = 0; i < written->notices.size(); ++i)
-        {
-            EXPECT_EQ (refused->notices[i].title, written->notices[i].title);
-            EXPECT_EQ (refused->notices[i].message, written->notices[i].message);
-            EXPECT_EQ (refused->notices[i].startEnabled, written->notices[i].startEnabled);
-            EXPECT_EQ (refused->notices[i].status, written->notices[i].status);
-        }
+        EXPECT_EQ (refused.rig->trace.calls, written.rig->trace.calls);
+        EXPECT_EQ (refused.rig->trace.elapsedMs, written.rig->trace.elapsedMs);
+        EXPECT_EQ (refused.rig->waitedForDrive, written.rig->waitedForDrive);
+        EXPECT_EQ (refused.outcome.noticeTitle, written.outcome.noticeTitle);
+        EXPECT_EQ (refused.outcome.noticeMessage, written.outcome.noticeMessage);
+        EXPECT_EQ (refused.outcome.statusText, written.outcome.statusText);
+        EXPECT_EQ (refused.outcome.enablesStart, written.outcome.enablesStart);
+        EXPECT_EQ (refused.outcome.quits, written.outcome.quits);
     }
 
     // clang-format off
     INSTANTIATE_TEST_SUITE_P (Outcomes, UnwritableRecord, testing::Values (
-        RecordedRun { "COMPLETED", [] (InstrumentScript&) {}, {} },
-        RecordedRun { "ERROR (1)", [] (InstrumentScript& s) { s.listing = "nothing"; }, {} },
-        RecordedRun { "ERROR (4)", [] (InstrumentScript& s) { s.answersBootRequest = false; }, {} },
-        RecordedRun { "ERROR (6)", [] (InstrumentScript& s) { s.driveGoneAtLook = 0; }, {} }),
+        RecordedRun { "COMPLETED", [] (UpdateScenario&) {}, {} },
+        RecordedRun { "ERROR (1)", [] (UpdateScenario& s) { s.commands.listing.output = "nothing"; }, {} },
+        RecordedRun { "ERROR (4)", [] (UpdateScenario& s) { s.instrument.answersBootRequest = false; }, {} },
+        RecordedRun { "ERROR (6)", [] (UpdateScenario& s) { s.instrument.driveGoneAtLook = 0; }, {} }),
         rowNameFrom (&RecordedRun::what));
     // clang-format on
 }
