@@ -3,7 +3,9 @@
 # picture, START and the status line, a refused second copy, and the close request ending it
 # with exit code 0. Leaves a screenshot in ARTIFACTS.
 #   window-test.sh <send_close_request> <artifacts folder> <header picture> <program command...>
-# The program command may start with a launcher, such as Wine for the Windows build.
+# The program command may start with a launcher, such as Wine for the Windows build. With
+# RX47_WINDOW_TEST_NOTICE=yes, on a machine with no instrument, START is also pressed from the
+# keyboard and its notice closed with Return, after which the window must show START again.
 set -euo pipefail
 
 sendCloseRequest=$1 artifacts=$2 headerPicture=$3
@@ -17,6 +19,15 @@ source "$(dirname "$sendCloseRequest")/product-facts.sh"
 title="VorlanRX47Updater Version $rx47_version"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+notice_round=${RX47_WINDOW_TEST_NOTICE:-no}
+if [ "$notice_round" = yes ]; then
+    # The support record that the update leaves, in the test's own home.
+    export HOME=$artifacts/home
+    unset XDG_STATE_HOME
+    rm -rf "$HOME"
+    mkdir -p "$HOME"
+fi
 
 pids=()
 cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
@@ -68,6 +79,30 @@ status_text=$(read_text "$rx47_status_geometry")
 timeout 20 "${updater[@]}" || fail "second copy exited with $?"
 [ "$(windows)" = "$window" ] || fail "a second window appeared or the first went away"
 kill -0 "$first" 2>/dev/null || fail "the first copy ended"
+
+if [ "$notice_round" = yes ]; then
+    notice() { xdotool search --onlyvisible --name '^ERROR \([0-9]\)$' 2>/dev/null | head -n 1; }
+    start_at_rest() {
+        import -window "$window" -crop "1x1+$((rx47_start_x + 10))+$((rx47_start_y + 10))" +repage -depth 8 txt:- 2>/dev/null \
+            | grep -qi "#$rx47_start_colour"
+    }
+    waits_for() { # waits_for <seconds> <command...>
+        local tenths=$(($1 * 10))
+        shift
+        for _ in $(seq "$tenths"); do "$@" && return 0; sleep 0.1; done
+        return 1
+    }
+    # The keyboard alone, with the pointer away over no window and no window manager: nothing
+    # but the program's own handling of the notice's going can draw the main window again.
+    xdotool mousemove 0 0
+    xdotool windowfocus --sync "$window"
+    xdotool key Return
+    waits_for 30 eval '[ -n "$(notice)" ]' || fail "Return on START brought no notice"
+    xdotool key Return
+    waits_for 15 eval '[ -z "$(notice)" ]' || fail "Return did not close the notice"
+    waits_for 10 start_at_rest \
+        || fail "after the notice, START reads $(import -window "$window" -crop "1x1+$((rx47_start_x + 10))+$((rx47_start_y + 10))" +repage -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-Fa-f]\{6\}'): the notice's picture stayed"
+fi
 
 "$sendCloseRequest" "$window"
 for _ in $(seq 100); do
