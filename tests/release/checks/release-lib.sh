@@ -75,6 +75,9 @@ linux_evidence=(
   "deps    /usr/include/utf8cpp/                      | utfcpp"
 )
 
+# A step that fails outside a check stops the checker, which then says which step it was.
+trap 'echo "$(basename "$0" .sh): stopped where a step failed (line $LINENO): $BASH_COMMAND"' ERR
+
 # Exits with the checker's outcome, saying how many checks failed.
 release_checker_end() {
     if [ "$e2e_failures" -gt 0 ]; then
