@@ -6,6 +6,9 @@
 e2e_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # shellcheck source=tools/build-folders.sh
 source "$e2e_root/tools/build-folders.sh"
+# trim, for the tables of cases.
+# shellcheck source=tests/lib/text-lib.sh
+source "$e2e_root/tests/lib/text-lib.sh"
 e2e_reference="$e2e_root/resources/VorlanRX47.uf2"
 e2e_sim="$e2e_root/$native_build/tests/e2e/simulated-instrument"
 
@@ -266,7 +269,6 @@ e2e_summarise() {
     [ "$e2e_failed" = 0 ] || { echo "$e2e_failed scenario(s) failed"; return 1; }
     echo "all scenarios passed"
 }
-trim() { local t=$1; t=${t#"${t%%[![:space:]]*}"}; printf '%s' "${t%"${t##*[![:space:]]}"}"; }
 
 e2e_cleanup() {
     e2e_sim_stop || true

@@ -13,6 +13,8 @@ if [ "${1:-}" != --inside ]; then
     exec unshare --mount --propagation private "$0" --inside "$(realpath "$1")" "$(realpath "$2")"
 fi
 postinst=$2 postrm=$3
+# shellcheck source=tests/lib/text-lib.sh
+source "$(dirname "$0")/../lib/text-lib.sh"
 
 work=$(mktemp -d /tmp/rx47-maintainer.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -50,7 +52,6 @@ cases=(
   "postrm   | upgrade   | running | $usb/1-2                                     | -"
   "postinst | abort-upgrade | running | $usb/1-2                                 | -"
 )
-trim() { sed 's/^ *//; s/ *$//' <<< "$1"; }
 failures=0
 for row in "${cases[@]}"; do
     IFS='|' read -r script argument udev plugged expected <<< "$row"

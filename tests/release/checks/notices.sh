@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The third-party notices: the zip's and the package's are those made from the test command's
+# builds; they name every library that the programs show to hold; the Windows program imports only
+# Windows' own libraries; and the notices stand alone, with the words that the licences ask for.
+# shellcheck source=tests/release/checks/release-lib.sh
+source "$(dirname "$0")/release-lib.sh"
+
+echo "third-party notices"
+python3 tools/third-party.py notices "$again/inventory.json" windows "$name" resources/VorlanRX47.uf2 "$again/windows.txt"
+python3 tools/third-party.py notices "$again/inventory.json" linux "$name" resources/VorlanRX47.uf2 "$again/linux.txt"
+e2e_check "the zip's notices are those of the test command's Windows build" cmp "$notices" "$again/windows.txt"
+e2e_check "the package's notices are those of its Linux build" cmp <(zcat "$root/$doc/THIRD-PARTY-NOTICES.txt.gz") "$again/linux.txt"
+# What the programs show to hold (the evidence tables of release-lib.sh).
+strings -a "$exe" > "$again/windows.strings"
+x86_64-w64-mingw32-objdump -x "$exe" > "$again/exe.objdump"
+strings -a "$built_linux" > "$again/linux.strings"
+ninja -C "$repo/$windows_build" -t deps > "$again/windows.deps"
+ninja -C "$repo/$native_build" -t deps > "$again/linux.deps"
+for program in windows linux; do
+    if [ $program = windows ]; then listed=$notices; else listed=$again/linux.txt; fi
+    rows_name=${program}_evidence[@]
+    for row in "${!rows_name}"; do
+        evidence=${row%|*} source=$(trim "${row##*|}")
+        read -r kind pattern <<< "$evidence"
+        e2e_check "the $program program shows /$pattern/ ($kind), and its notices name $source" \
+            bash -c 'grep -Eq -- "$1" "$2" && grep -qx -- "$3" <(sed -n "s/^ *[0-9]*\. .*, Debian source package \([^ ]*\) .*/\1/p" "$4")' \
+            _ "$pattern" "$again/$program.$kind" "$source" "$listed"
+    done
+done
+e2e_check "the Windows program imports only Windows' own libraries, so everything else is linked in" \
+    bash -c '! grep -i "DLL Name:" "$1" | grep -Eiv "(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comdlg32|comctl32|imm32|shlwapi|rpcrt4|ws2_32|msvcrt|uuid|wsock32|wininet|version|winmm|dxgi|dwmapi|msimg32|setupapi|winspool\.drv|api-ms-win-[a-z0-9-]+)\.dll"' _ "$again/exe.objdump"
+e2e_check "the IJG's sentence is in the notices" grep -qx "This software is based in part on the work of the Independent JPEG Group." "$notices"
+e2e_check "... and the ISC notice of JUCE's core modules" grep -q "^  juce_core: ISC, Copyright 2015-2023, Raw Material Software Ltd" "$notices"
+for licence in ZPL-2.1 "Files: mingw-w64-libraries/winpthreads/\*" "libpng-2.0" "Zlib" "GCC-exception-3.1"; do
+    e2e_check "... and a notice under $licence" grep -q -- "$licence" "$notices"
+done
+for program_notices in "$notices" "$again/linux.txt"; do
+    e2e_check "the notices ($(basename "$program_notices")) stand alone: no path on a Debian system" \
+        fails grep -Eq "/usr/share/(common-licenses|doc)/" "$program_notices"
+done
+# The notices' own words, checked as a lawyer would: | what must be there (grep -E, one line)
+notices_words=(
+  "the GPL's text, which the copyright files refer to              | GNU GENERAL PUBLIC LICENSE$"
+  "libpng's own licence text                                       | PNG Reference Library License version 2"
+  "libstdc++ as GCC 12.2.0                                         | ^ *[0-9]+\. libstdc\+\+ \(GCC\) 12\.2\.0, Debian source package gcc-mingw-w64 "
+  "libgcc as GCC 12.2.0                                            | ^ *[0-9]+\. libgcc \(GCC\) 12\.2\.0, Debian source package gcc-mingw-w64 "
+  "libssp, the stack protector's runtime, as GCC 12.2.0            | ^ *[0-9]+\. libssp \(GCC\) 12\.2\.0, Debian source package gcc-mingw-w64 "
+  "the GCC Runtime Library Exception's text                        | GCC RUNTIME LIBRARY EXCEPTION"
+  "JUCE as 7.0.5                                                   | ^ *[0-9]+\. JUCE 7\.0\.5, Debian source package juce "
+  "the firmware, as its maker states it                            | $(ere "$(python3 tools/firmware_statement.py check resources/VorlanRX47.uf2)")"
+)
+for row in "${notices_words[@]}"; do
+    e2e_check "the Windows notices have $(trim "${row%%|*}")" grep -Eq -- "$(trim "${row#*|}")" "$notices"
+done
+for module in juce_core juce_events; do
+    e2e_check "... and JUCE's own notice of $module word for word" python3 -c 'import re, sys
+notice = re.match(r"\s*(/\*.*?\*/)", open(sys.argv[1]).read(), re.S)[1]
+assert notice in open(sys.argv[2]).read()' "/usr/share/juce/modules/$module/$module.h" "$notices"
+done
+
+release_checker_end
