@@ -8,7 +8,9 @@
 screen_shots=0
 screen_input=mouse
 # The program's version, layout, colours and timings (rx47_...), from its own definitions as the
-# native build writes them (tests/facts).
+# native build writes them (tests/facts); built here if need be, unless the caller's pieces are.
+[ -f "$e2e_root/$native_build/tests/product-facts.sh" ] || [ "${RX47_E2E_PIECES_BUILT:-}" = yes ] \
+    || e2e_build_native rx47_product_facts
 # shellcheck source=/dev/null
 source "$e2e_root/$native_build/tests/product-facts.sh"
 
