@@ -19,6 +19,8 @@ source "$(dirname "$sendCloseRequest")/product-facts.sh"
 title="VorlanRX47Updater Version $rx47_version"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source=tests/lib/shell-lib.sh
+source "$(dirname "$0")/../lib/shell-lib.sh"
 
 notice_round=${RX47_WINDOW_TEST_NOTICE:-no}
 if [ "$notice_round" = yes ]; then
@@ -82,26 +84,20 @@ kill -0 "$first" 2>/dev/null || fail "the first copy ended"
 
 if [ "$notice_round" = yes ]; then
     notice() { xdotool search --onlyvisible --name '^ERROR \([0-9]\)$' 2>/dev/null | head -n 1; }
-    start_at_rest() {
+    start_reading() {
         import -window "$window" -crop "1x1+$((rx47_start_x + 10))+$((rx47_start_y + 10))" +repage -depth 8 txt:- 2>/dev/null \
-            | grep -qi "#$rx47_start_colour"
+            | grep -o '#[0-9A-Fa-f]\{6\}'
     }
-    waits_for() { # waits_for <seconds> <command...>
-        local tenths=$(($1 * 10))
-        shift
-        for _ in $(seq "$tenths"); do "$@" && return 0; sleep 0.1; done
-        return 1
-    }
+    start_at_rest() { local reading; reading=$(start_reading); [ "${reading^^}" = "#${rx47_start_colour^^}" ]; }
     # The keyboard alone, with the pointer away over no window and no window manager: nothing
     # but the program's own handling of the notice's going can draw the main window again.
     xdotool mousemove 0 0
     xdotool windowfocus --sync "$window"
     xdotool key Return
-    waits_for 30 eval '[ -n "$(notice)" ]' || fail "Return on START brought no notice"
+    wait_for 30 eval '[ -n "$(notice)" ]' || fail "Return on START brought no notice"
     xdotool key Return
-    waits_for 15 eval '[ -z "$(notice)" ]' || fail "Return did not close the notice"
-    waits_for 10 start_at_rest \
-        || fail "after the notice, START reads $(import -window "$window" -crop "1x1+$((rx47_start_x + 10))+$((rx47_start_y + 10))" +repage -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-Fa-f]\{6\}'): the notice's picture stayed"
+    wait_for 15 eval '[ -z "$(notice)" ]' || fail "Return did not close the notice"
+    wait_for 10 start_at_rest || fail "after the notice, START reads $(start_reading): the notice's picture stayed"
 fi
 
 "$sendCloseRequest" "$window"

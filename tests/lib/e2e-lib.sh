@@ -7,8 +7,8 @@ e2e_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # shellcheck source=tools/build-folders.sh
 source "$e2e_root/tools/build-folders.sh"
 # trim, for the tables of cases.
-# shellcheck source=tests/lib/text-lib.sh
-source "$e2e_root/tests/lib/text-lib.sh"
+# shellcheck source=tests/lib/shell-lib.sh
+source "$e2e_root/tests/lib/shell-lib.sh"
 e2e_reference="$e2e_root/resources/VorlanRX47.uf2"
 e2e_sim="$e2e_root/$native_build/tests/e2e/simulated-instrument"
 

@@ -16,17 +16,6 @@ source "$e2e_root/$native_build/tests/product-facts.sh"
 
 note() { echo "    ...   $*"; }
 
-# wait_for <seconds> <command...>: true as soon as the command is.
-wait_for() {
-    local tenths=$(($1 * 10))
-    shift
-    for _ in $(seq "$tenths"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 escape() { printf '%s' "$1" | sed 's/[][\.^$()|*+?{}]/\\&/g'; }
 visible() { xdotool search --onlyvisible --name "^$(escape "$1")\$" 2> /dev/null || true; }
 main_window() { visible "$screen_title"; }

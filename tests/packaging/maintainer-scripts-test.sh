@@ -13,8 +13,8 @@ if [ "${1:-}" != --inside ]; then
     exec unshare --mount --propagation private "$0" --inside "$(realpath "$1")" "$(realpath "$2")"
 fi
 postinst=$2 postrm=$3
-# shellcheck source=tests/lib/text-lib.sh
-source "$(dirname "$0")/../lib/text-lib.sh"
+# shellcheck source=tests/lib/shell-lib.sh
+source "$(dirname "$0")/../lib/shell-lib.sh"
 
 work=$(mktemp -d /tmp/rx47-maintainer.XXXXXX)
 trap 'rm -rf "$work"' EXIT
