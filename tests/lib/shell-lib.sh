@@ -15,3 +15,6 @@ wait_for() {
     done
     return 1
 }
+
+# fails <command...>: true when the command fails, its output dropped.
+fails() { ! "$@" > /dev/null 2>&1; }

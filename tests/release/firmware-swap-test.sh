@@ -14,7 +14,6 @@ trap 'exit 130' INT TERM HUP
 # e2e_check and its count of failures, shared with the end-to-end scripts.
 # shellcheck source=tests/lib/e2e-lib.sh
 source tests/lib/e2e-lib.sh
-fails() { ! "$@" > /dev/null 2>&1; }
 
 git ls-files -z | tar --null -T - -cf - | tar -xf - -C "$copy"
 current=$copy/resources/VorlanRX47.uf2

@@ -19,7 +19,6 @@ repo=$PWD
 # e2e_check and its count of failures, and trim, shared with the end-to-end scripts.
 # shellcheck source=tests/lib/e2e-lib.sh
 source tests/lib/e2e-lib.sh
-fails() { ! "$@" > /dev/null 2>&1; }
 ere() { sed 's/[][\.^$()|*+?{}]/\\&/g' <<< "$1"; }
 # The pictures in a user guide.
 pictures() { grep -o 'src="data:image/png;base64,' "$1" | wc -l; }
