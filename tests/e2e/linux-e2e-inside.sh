@@ -459,7 +459,7 @@ run_scenario() {
 
     # Seen by the functions called from here.
     local screen_dir="$artifacts/$name" scenario_work="$work/$name" sim_work="$work/$name/instrument"
-    local drive_at=$desktop_drive app_pid current_behaviour screen_shots=0 e2e_failures=0
+    local drive_at=$desktop_drive app_pid current_behaviour screen_shots=0 e2e_failures=0 e2e_failed_checks=()
     local mounted_by=desktop stale_contents="" other_board_pid=""
     case $how in
         by-hand) drive_at=/mnt/pico mounted_by=hand ;;

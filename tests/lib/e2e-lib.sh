@@ -16,8 +16,10 @@ e2e_sim_pid=""
 e2e_log() { printf '%s %s\n' "$(date +%T.%3N)" "$*"; }
 
 # e2e_check <what> <command...>: runs the command as a check, says how it went, and counts the
-# failures in e2e_failures.
+# failures in e2e_failures, naming them in e2e_failed_checks for the summary (a CI log may keep
+# only its start and its end).
 e2e_failures=0
+e2e_failed_checks=()
 e2e_check() {
     local what=$1
     shift
@@ -26,6 +28,7 @@ e2e_check() {
     else
         echo "    FAIL  $what"
         e2e_failures=$((e2e_failures + 1))
+        e2e_failed_checks+=("$what")
     fi
 }
 e2e_die() { echo "e2e: $*" >&2; exit 1; }
@@ -234,10 +237,14 @@ app_stop() {
 e2e_failed=0
 e2e_summary=()
 e2e_report() {
-    local line
+    local line failed
     line=$(printf '%-7s %-18s %6s s' "$([ "$e2e_failures" = 0 ] && echo passed || echo FAILED)" "$1" \
         "$(awk -v ms=$(($(date +%s%3N) - $2)) 'BEGIN { printf "%.1f", ms / 1000 }')")
-    [ "$e2e_failures" = 0 ] || { line+=" ($e2e_failures checks)"; e2e_failed=$((e2e_failed + 1)); }
+    if [ "$e2e_failures" != 0 ]; then
+        failed=$(printf '%s; ' "${e2e_failed_checks[@]}")
+        line+=" ($e2e_failures checks: ${failed%; })"
+        e2e_failed=$((e2e_failed + 1))
+    fi
     echo "  $line"
     e2e_summary+=("$line")
 }
