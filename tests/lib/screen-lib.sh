@@ -168,7 +168,8 @@ settle_screen() {
         [ "$top" -le 0 ] || xdotool mousemove --window "$window" $((border + 200)) $(((border + top) / 2)) click 1
     fi
     park_pointer
-    e2e_check "the pointer is parked, over no window" pointer_parked
+    # The move is another X client's request: the server may answer this look first.
+    e2e_check "the pointer is parked, over no window" wait_for 5 pointer_parked
     [ -z "$window" ] || wait_for 2 focus_on "$window" || note "the focus did not go to window $window"
     # Three identical looks cannot tell a mouse-over state that stuck from a steady screen; START's
     # own colour can.
