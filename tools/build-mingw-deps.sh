@@ -77,9 +77,13 @@ png_source=$(find "$sources" -maxdepth 1 -type d -name 'libpng1.6-*' | head -n 1
 jpeg_source=$(find "$sources" -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -n 1)
 [ -n "$png_source" ] && [ -n "$jpeg_source" ] || { echo "the source packages gave no libpng or libjpeg-turbo sources" >&2; exit 1; }
 
+# Through ccache when it is there, with the paths as they are: an object comes from the cache only
+# for the same sources at the same place, so it is the one the compiler would make there.
+launcher=()
+if command -v ccache > /dev/null; then launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
 cross_build() {
     local source=$1; shift
-    cmake -S "$source" -B "$source/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    cmake -S "$source" -B "$source/build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
           -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix" "$@" > "$source/build.log"
     cmake --build "$source/build" >> "$source/build.log"
     cmake --install "$source/build" >> "$source/build.log"
