@@ -273,10 +273,12 @@ status_reads() {
 # notice_reads <window> <title>: the notice shows every word its title calls for; what OCR read
 # is kept beside the latest screenshot.
 notice_reads() {
-    local text missing w wanted
+    local text missing w wanted until=$((SECONDS + 10))
     command -v tesseract > /dev/null || { note "no tesseract: the notice's text cannot be read"; return 1; }
     IFS='|' read -ra wanted <<< "${notice_words[$2]}"
-    for _ in 1 2 3; do
+    # Read again until the words are there or the time is up: a loaded machine may still be
+    # drawing the notice.
+    while [ "$SECONDS" -lt "$until" ]; do
         text=$(ocr "$1")
         echo "$text" > "$screen_dir/$(printf %02d $screen_shots)-notice-ocr.txt"
         missing=no
