@@ -18,23 +18,28 @@ bool SystemCommandRunner::startWithErrors (juce::ChildProcess& process, const ju
 // prints its listing at the end, then seems to list no instrument. Here whether the child
 // may still write is noted before each read: a read that begins after the end finds all
 // the output in the pipe.
+// Once the child is known to have ended, by either look, it is not asked again: on POSIX,
+// isRunning after the child has been reaped finds no child and stores exit code 0 over the one
+// it had kept, so a command that failed would seem to have succeeded.
 std::optional<juce::String> SystemCommandRunner::readAllOutput (juce::ChildProcess& process, int timeLimitMs)
 {
     const CommandDeadline deadline (process, timeLimitMs);
     juce::MemoryOutputStream output;
     char buffer[4096];
+    bool ended = false;
 
     for (;;)
     {
-        const bool mayWriteMore = process.isRunning();
+        ended = ended || ! process.isRunning();
+        const bool mayWriteMore = ! ended;
         const int count = process.readProcessOutput (buffer, (int) sizeof (buffer));
 
         if (count > 0)
             output.write (buffer, (size_t) count);
         else if (! mayWriteMore)
             break;
-        else
-            process.waitForProcessToFinish (10);
+        else if (process.waitForProcessToFinish (10))
+            ended = true;
     }
 
     if (deadline.hasPassed())

@@ -106,6 +106,63 @@ namespace
         rowNameFrom (&Listing::what));
     // clang-format on
 
+    struct Ending
+    {
+        const char* what;
+        const char* script;
+        int exitCode;
+        bool endsBeforeTheFirstLook;
+    };
+
+    class CommandEnding : public testing::TestWithParam<Ending>
+    {};
+
+    // Whether the process of that ID has ended and not been reaped yet: a zombie.
+    bool isZombie (const juce::String& pid)
+    {
+        const auto stat = juce::File ("/proc/" + pid.trim() + "/stat").loadFileAsString();
+        return stat.fromLastOccurrenceOf (")", false, false).trim().startsWithChar ('Z');
+    }
+
+    // The command's own exit code, however quickly it ends: one that has ended before its output
+    // is first looked for, with that output still in the pipe, is where a second look at a reaped
+    // child would report 0.
+    TEST_P (CommandEnding, GivesTheCommandsOwnExitCode)
+    {
+        TemporaryFolder folder;
+        const auto script = folder / "command.sh";
+        const auto pidFile = folder / "pid";
+        ASSERT_TRUE (script.replaceWithText ("echo $$ > '" + pidFile.getFullPathName() + "'\n" + GetParam().script, false, false, "\n"));
+
+        SystemCommandRunner runner;
+        juce::ChildProcess process;
+        ASSERT_TRUE (runner.startWithErrors (process, "sh " + script.getFullPathName()));
+
+        if (GetParam().endsBeforeTheFirstLook)
+        {
+            for (int tries = 0; tries < 1000 && ! isZombie (pidFile.loadFileAsString()); ++tries)
+                juce::Thread::sleep (5);
+
+            ASSERT_TRUE (isZombie (pidFile.loadFileAsString())) << "the command did not end";
+        }
+
+        const auto output = runner.readAllOutput (process, deviceCommands::timeLimitMs);
+
+        ASSERT_TRUE (output.has_value());
+        EXPECT_TRUE (output->contains ("said")) << *output;
+        EXPECT_EQ (runner.getExitCode (process), GetParam().exitCode);
+    }
+
+    // clang-format off
+    INSTANTIATE_TEST_SUITE_P (Endings, CommandEnding, testing::Values (
+        Ending { "failing at once after writing", "echo said >&2; exit 1", 1, true },
+        Ending { "failing at once with more than a pipe read", "head -c 9000 /dev/zero; echo said; exit 4", 4, true },
+        Ending { "succeeding at once", "echo said; exit 0", 0, true },
+        Ending { "failing after a while", "sleep 0.2; echo said; exit 3", 3, false },
+        Ending { "failing a while after closing its output", "echo said; exec >&- 2>&-; sleep 0.2; exit 5", 5, false }),
+        rowNameFrom (&Ending::what));
+    // clang-format on
+
     // A command that does not end by its limit is ended and gives nothing, not even what it
     // wrote before.
     TEST (CommandTimeLimit, EndsACommandThatHangsAndGivesNoOutput)

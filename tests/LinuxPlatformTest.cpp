@@ -7,6 +7,7 @@
 #include "support/RowName.h"
 #include "support/TemporaryFolder.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -153,14 +154,19 @@ namespace
         EXPECT_EQ (volumesAt ("1-2"), juce::StringArray ({ "sdb 8:16 1-2" }));
     }
 
-    // A command runner that answers as udisksctl would, and keeps what it was asked.
+    // A command runner that answers as udisksctl would, one answer a call (the last one again
+    // when they run out), and keeps what it was asked.
     class ScriptedUdisks final : public CommandRunner
     {
     public:
+        struct Answer
+        {
+            std::optional<juce::String> output; // nothing: still running at the time limit
+            int exitCode = 0;
+        };
+
         juce::StringArray commands;
-        bool starts = true;
-        std::optional<juce::String> answer = juce::String ("Mounted /dev/sdb1 at /media/ann/RPI-RP2\n");
-        int exitCode = 0;
+        std::vector<Answer> answers { { juce::String ("Mounted /dev/sdb1 at /media/ann/RPI-RP2.\n"), 0 } };
 
         bool start (juce::ChildProcess&, const juce::String& commandLine) override
         {
@@ -171,17 +177,28 @@ namespace
         bool startWithErrors (juce::ChildProcess&, const juce::String& commandLine) override
         {
             commands.add (commandLine);
-            return starts;
+            return true;
         }
 
         std::optional<juce::String> readAllOutput (juce::ChildProcess&, int timeLimitMs) override
         {
             EXPECT_EQ (timeLimitMs, BootDriveMounter::timeLimitMs);
-            return answer;
+            return current().output;
         }
 
-        int getExitCode (juce::ChildProcess&) override { return exitCode; }
+        int getExitCode (juce::ChildProcess&) override { return current().exitCode; }
+
+    private:
+        const Answer& current() const { return answers[std::min ((size_t) commands.size(), answers.size()) - 1]; }
     };
+
+    const ScriptedUdisks::Answer noObjectYet { juce::String ("Error looking up object for device /dev/sdb1\n"), 1 };
+    const ScriptedUdisks::Answer notAuthorized {
+        juce::String ("Error mounting /dev/sdb1: GDBus.Error:org.freedesktop.UDisks2.Error.NotAuthorizedCanObtain: "
+                      "Not authorized to perform operation\n"),
+        1
+    };
+    const ScriptedUdisks::Answer mountedIt { juce::String ("Mounted /dev/sdb1 at /media/ann/RPI-RP2.\n"), 0 };
 
     class Mounter : public testing::Test
     {
@@ -196,18 +213,59 @@ namespace
             (bin / "udisksctl").replaceWithText ("#!/bin/sh\n");
             return bin / "udisksctl";
         }
+
+        juce::String mountCommand() { return udisksctl().getFullPathName() + " mount -b /dev/sdb1 --no-user-interaction"; }
+
+        // How many times udisksctl was asked after each of the given number of looks.
+        std::vector<int> asksAfterLooks (BootDriveMounter& mounter, int looks)
+        {
+            std::vector<int> asks;
+            for (int look = 0; look < looks; ++look)
+            {
+                mounter.mountUnmounted ({ sdb1 }, {}, notes);
+                asks.push_back (udisks.commands.size());
+            }
+            return asks;
+        }
     };
 
-    TEST_F (Mounter, AsksOnceForAnUnmountedVolumeAndNotesTheAnswer)
+    // The look where the partition first shows leaves it to the desktop; from the next look on,
+    // udisks2 is asked at each look until it has mounted the drive, and every answer is noted.
+    TEST_F (Mounter, AsksFromTheSecondLookUntilUdisksHasMountedIt)
     {
+        udisks.answers = { noObjectYet, noObjectYet, mountedIt };
         BootDriveMounter mounter (udisks, udisksctl());
 
-        mounter.mountUnmounted ({ sdb1 }, {}, notes);
-        mounter.mountUnmounted ({ sdb1 }, {}, notes);
-
-        EXPECT_EQ (udisks.commands, juce::StringArray ({ udisksctl().getFullPathName() + " mount -b /dev/sdb1 --no-user-interaction" }));
+        EXPECT_EQ (asksAfterLooks (mounter, 5), (std::vector<int> { 0, 1, 2, 3, 3 }));
+        EXPECT_EQ (udisks.commands, juce::StringArray (mountCommand(), mountCommand(), mountCommand()));
+        EXPECT_TRUE (notes.text().contains ("/dev/sdb1 on USB port 1-2 is not mounted yet")) << notes.text();
+        EXPECT_EQ (std::count_if (notes.notes.begin(), notes.notes.end(),
+                                  [] (const juce::String& note) { return note.contains ("Error looking up object for device /dev/sdb1"); }),
+                   2)
+            << notes.text();
+        EXPECT_TRUE (notes.text().contains ("--no-user-interaction: exit code 1")) << notes.text();
         EXPECT_TRUE (notes.text().contains ("--no-user-interaction: exit code 0")) << notes.text();
-        EXPECT_TRUE (notes.text().contains ("udisksctl said: \nMounted /dev/sdb1 at /media/ann/RPI-RP2")) << notes.text();
+        EXPECT_TRUE (notes.text().contains ("udisksctl said: \nMounted /dev/sdb1 at /media/ann/RPI-RP2.")) << notes.text();
+    }
+
+    // A refusal is no answer for good: the session may become the active one.
+    TEST_F (Mounter, AsksAgainAfterARefusalAtEachLook)
+    {
+        udisks.answers = { notAuthorized };
+        BootDriveMounter mounter (udisks, udisksctl());
+
+        EXPECT_EQ (asksAfterLooks (mounter, 5), (std::vector<int> { 0, 1, 2, 3, 4 }));
+        EXPECT_TRUE (notes.text().contains ("Not authorized to perform operation")) << notes.text();
+    }
+
+    // udisksctl that hangs on a wedged system bus would hold every later look for its whole limit.
+    TEST_F (Mounter, AsksNoMoreAfterAHang)
+    {
+        udisks.answers = { { std::nullopt, 0 } };
+        BootDriveMounter mounter (udisks, udisksctl());
+
+        EXPECT_EQ (asksAfterLooks (mounter, 4), (std::vector<int> { 0, 1, 1, 1 }));
+        EXPECT_TRUE (notes.text().contains ("/dev/sdb1 --no-user-interaction: still running at the time limit")) << notes.text();
     }
 
     TEST_F (Mounter, LeavesAMountedVolumeAlone)
@@ -218,43 +276,33 @@ namespace
         mounted.major = 8;
         mounted.minor = 17;
 
-        mounter.mountUnmounted ({ sdb1 }, { mounted }, notes);
+        for (int look = 0; look < 3; ++look)
+            mounter.mountUnmounted ({ sdb1 }, { mounted }, notes);
 
         EXPECT_TRUE (udisks.commands.isEmpty());
     }
 
-    TEST_F (Mounter, AsksAgainForAVolumeThatCameBack)
+    // A volume that went and came back gets its first look to the desktop again.
+    TEST_F (Mounter, StartsAfreshForAVolumeThatCameBack)
     {
         BootDriveMounter mounter (udisks, udisksctl());
 
+        mounter.mountUnmounted ({ sdb1 }, {}, notes);
         mounter.mountUnmounted ({ sdb1 }, {}, notes);
         mounter.mountUnmounted ({}, {}, notes);
         mounter.mountUnmounted ({ sdb1 }, {}, notes);
+        EXPECT_EQ (udisks.commands.size(), 1);
 
-        EXPECT_EQ (udisks.commands.size(), 2);
-    }
-
-    TEST_F (Mounter, NotesARefusalAndAHang)
-    {
-        BootDriveMounter mounter (udisks, udisksctl());
-        udisks.exitCode = 1;
-        udisks.answer = juce::String ("Error mounting /dev/sdb1: GDBus.Error:org.freedesktop.UDisks2.Error.NotAuthorizedCanObtain: "
-                                      "Not authorized to perform operation\n");
         mounter.mountUnmounted ({ sdb1 }, {}, notes);
-
-        udisks.answer = std::nullopt;
-        mounter.mountUnmounted ({ { "sdc1", 8, 33, "1-2" } }, {}, notes);
-
-        EXPECT_TRUE (notes.text().contains ("exit code 1")) << notes.text();
-        EXPECT_TRUE (notes.text().contains ("Not authorized to perform operation")) << notes.text();
-        EXPECT_TRUE (notes.text().contains ("/dev/sdc1 --no-user-interaction: still running at the time limit")) << notes.text();
+        EXPECT_EQ (udisks.commands.size(), 2);
     }
 
     TEST_F (Mounter, WithoutUdisksctlNotesWhyNothingIsMounted)
     {
         BootDriveMounter mounter (udisks, bin / "missing-udisksctl");
 
-        mounter.mountUnmounted ({ sdb1 }, {}, notes);
+        for (int look = 0; look < 3; ++look)
+            mounter.mountUnmounted ({ sdb1 }, {}, notes);
 
         EXPECT_TRUE (udisks.commands.isEmpty());
         EXPECT_TRUE (notes.text().contains ("/dev/sdb1 on USB port 1-2 is not mounted, and there is no")) << notes.text();

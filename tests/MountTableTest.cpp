@@ -103,9 +103,22 @@ namespace
         Table { "a network root file system passes over only its own root",
                 line ("0:20", "/", "nfs") + line ("8:17", "/media/ann/RPI-RP2", "vfat"),
                 { "/media/ann/RPI-RP2 8:17" } },
-        Table { "a tmpfs on no block device keeps its place",
+        Table { "a tmpfs on no block device is no drive",
                 line ("0:50", "/media/root/RPI-RP2", "tmpfs"),
-                { "/media/root/RPI-RP2 0:50" } },
+                {} },
+        Table { "FUSE network file systems of any name, and what lies below them",
+                line ("0:63", "/mnt/gluster", "fuse.glusterfs") + line ("0:64", "/mnt/ceph", "fuse.ceph-fuse")
+                    + line ("0:65", "/media/ann/ftp", "fuse.curlftpfs") + line ("0:66", "/mnt/bucket", "fuse.gcsfuse")
+                    + line ("0:67", "/mnt/smb", "fuse.smbnetfs") + line ("0:68", "/mnt/box", "fuse")
+                    + line ("8:33", "/mnt/gluster/pico", "vfat") + line ("8:17", "/media/ann/RPI-RP2", "vfat"),
+                { "/media/ann/RPI-RP2 8:17" } },
+        Table { "a FUSE file system on a block device stays a drive",
+                line ("8:17", "/media/ann/RPI-RP2", "fuseblk"),
+                { "/media/ann/RPI-RP2 8:17" } },
+        Table { "one device mounted at two places is one drive, at the first place",
+                line ("8:17", "/mnt/pico", "vfat") + line ("8:17", "/media/ann/RPI-RP2", "vfat")
+                    + line ("8:33", "/media/ann/RPI-RP21", "vfat"),
+                { "/media/ann/RPI-RP2 8:17", "/media/ann/RPI-RP21 8:33" } },
         Table { "broken lines are left out",
                 juce::String ("36 35 8:17 / /media/ann/A rw - \n")       // no type
                     + "36 35 8:x / /media/ann/B rw - vfat /dev/sdb1 rw\n"  // no device number

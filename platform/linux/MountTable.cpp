@@ -1,5 +1,6 @@
 #include "MountTable.h"
 
+#include <algorithm>
 #include <map>
 
 namespace
@@ -8,12 +9,12 @@ namespace
     // removable drives. Elsewhere are the system's own and pseudo file systems.
     const char* const removableDrivePlaces[] = { "/media", "/run/media", "/mnt" };
 
-    // A look into a file system whose server sleeps or has gone can block for minutes, and an
-    // automount point mounts its share at the first look; the boot drive is always a local USB
-    // drive.
+    // A look below a file system whose server sleeps or has gone can block for minutes, and an
+    // automount point mounts its share at the first look. A FUSE file system answers only when
+    // its process does, and network ones come in ever more names (fuse.sshfs, fuse.glusterfs ...):
+    // all of them count here.
     const char* const remoteFileSystems[] = { "autofs", "nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs", "ceph",
-                                              "glusterfs", "9p", "drvfs", "davfs", "fuse.sshfs", "fuse.rclone",
-                                              "fuse.s3fs", "fuse.davfs2", "fuse.gvfsd-fuse" };
+                                              "glusterfs", "9p", "drvfs", "davfs", "fuse" };
 
     bool isAtOrBelow (const juce::String& path, const juce::String& place)
     {
@@ -35,7 +36,7 @@ namespace
             if (type == remote)
                 return true;
 
-        return false;
+        return type.startsWith ("fuse.");
     }
 
     bool isOctalDigit (char c) { return c >= '0' && c <= '7'; }
@@ -140,13 +141,25 @@ juce::Array<Mount> findRemovableDriveMounts (const juce::String& mountInfo)
         if (isRemovableDrivePlace (mount.mountPoint) && ! isAtOrBelowRemote (mount.mountPoint))
             onTop[mount.mountPoint] = mount;
 
-    juce::Array<Mount> drives;
+    juce::Array<Mount> candidates;
     for (const auto& [point, mount] : onTop)
-        drives.add (mount);
+        candidates.add (mount);
 
-    std::sort (drives.begin(), drives.end(), [] (const Mount& a, const Mount& b) {
+    std::sort (candidates.begin(), candidates.end(), [] (const Mount& a, const Mount& b) {
         return a.mountPoint.compareIgnoreCase (b.mountPoint) < 0;
     });
+
+    // A drive is a file system on a block device; whatever lies on none (a tmpfs, a share) is not
+    // one, whatever its type is called. A device mounted at two places is one drive, at the first.
+    juce::Array<Mount> drives;
+    for (const auto& mount : candidates)
+    {
+        const auto sameDevice = [&mount] (const Mount& drive) { return drive.major == mount.major && drive.minor == mount.minor; };
+
+        if (mount.isOnBlockDevice() && std::none_of (drives.begin(), drives.end(), sameDevice))
+            drives.add (mount);
+    }
+
     return drives;
 }
 

@@ -9,9 +9,10 @@
 // Every whole line's mount, in the table's order, its mount point decoded.
 juce::Array<Mount> readMountTable (const juce::String& mountInfo);
 
-// The mounts where a removable drive can be: at or below /media, /run/media or /mnt; of a mount
-// point mounted more than once, the one on top. Never one at or below a mount point that any
-// line lists as an automount or a network file system: a look there wakes or waits on the share.
+// The mounts where a removable drive can be: file systems on a block device at or below /media,
+// /run/media or /mnt; of a mount point mounted more than once, the one on top; of a device
+// mounted at several points, the first. Never one at or below a mount point that any line lists
+// as an automount, a network or a FUSE file system: a look there wakes or waits on the share.
 // Ascending by mount point ignoring case: on Linux these are the roots that may hold the
 // instrument's boot drive.
 juce::Array<Mount> findRemovableDriveMounts (const juce::String& mountInfo);

@@ -24,25 +24,34 @@ BootDriveMounter::BootDriveMounter (CommandRunner& runnerToUse, juce::File udisk
 
 void BootDriveMounter::mountUnmounted (const juce::Array<BootRomVolume>& volumes, const juce::Array<Mount>& mounts, StepLog& log)
 {
-    // A volume that has gone is asked for again when it comes back.
-    juce::StringArray stillThere;
+    // A volume that has gone starts afresh when it comes back.
+    juce::StringArray present;
     for (const auto& volume : volumes)
-        if (asked.contains (keyOf (volume)))
-            stillThere.add (keyOf (volume));
+        present.add (keyOf (volume));
 
-    asked = stillThere;
+    seenUnmounted.strings.removeIf ([&present] (const juce::String& key) { return ! present.contains (key); });
+    settled.strings.removeIf ([&present] (const juce::String& key) { return ! present.contains (key); });
 
     for (const auto& volume : volumes)
     {
-        if (isMounted (volume, mounts) || asked.contains (keyOf (volume)))
+        const auto key = keyOf (volume);
+
+        if (isMounted (volume, mounts) || settled.contains (key))
             continue;
 
-        asked.add (keyOf (volume));
-        mount (volume, log);
+        if (! seenUnmounted.contains (key))
+        {
+            seenUnmounted.add (key);
+            log.note ("/dev/" + volume.name + " on USB port " + volume.usbPortPath + " is not mounted yet");
+            continue;
+        }
+
+        if (mount (volume, log) != Answer::refused)
+            settled.add (key);
     }
 }
 
-void BootDriveMounter::mount (const BootRomVolume& volume, StepLog& log)
+BootDriveMounter::Answer BootDriveMounter::mount (const BootRomVolume& volume, StepLog& log)
 {
     const auto device = "/dev/" + volume.name;
 
@@ -50,7 +59,7 @@ void BootDriveMounter::mount (const BootRomVolume& volume, StepLog& log)
     {
         log.note (device + " on USB port " + volume.usbPortPath + " is not mounted, and there is no " + udisksctl.getFullPathName()
                   + " to mount it");
-        return;
+        return Answer::none;
     }
 
     const auto commandLine = udisksctl.getFullPathName() + " mount -b " + device + " --no-user-interaction";
@@ -60,7 +69,7 @@ void BootDriveMounter::mount (const BootRomVolume& volume, StepLog& log)
     if (! runner.startWithErrors (*childProcess, commandLine))
     {
         log.note (commandLine + ": could not be started");
-        return;
+        return Answer::none;
     }
 
     const auto output = runner.readAllOutput (*childProcess, timeLimitMs);
@@ -69,9 +78,11 @@ void BootDriveMounter::mount (const BootRomVolume& volume, StepLog& log)
     if (! output.has_value())
     {
         log.note (commandLine + ": still running at the time limit, ended after " + took);
-        return;
+        return Answer::none;
     }
 
-    log.note (commandLine + ": exit code " + juce::String (runner.getExitCode (*childProcess)) + " after " + took);
+    const auto exitCode = runner.getExitCode (*childProcess);
+    log.note (commandLine + ": exit code " + juce::String (exitCode) + " after " + took);
     log.note ("udisksctl said: " + (output->trim().isEmpty() ? juce::String ("nothing") : "\n" + output->trim()));
+    return exitCode == 0 ? Answer::mounted : Answer::refused;
 }

@@ -13,8 +13,11 @@ class BootDriveMounter
 public:
     BootDriveMounter (CommandRunner& runnerToUse, juce::File udisksctlToUse);
 
-    // Asks once for each volume that none of the given mounts holds, each time it appears; notes
-    // what udisksctl answered. Without udisksctl nothing is mounted, and the note says so.
+    // Has udisks2 mount each volume that none of the given mounts holds: first at the look after
+    // the one where it showed unmounted, so that a desktop that mounts by itself gets its chance,
+    // then again at each look until udisks2 has mounted it. udisks2 knows a new partition only
+    // some time after the kernel shows it, and until then answers that it has no such object.
+    // Notes each answer. Without udisksctl, or when it hangs, it is not asked again.
     void mountUnmounted (const juce::Array<BootRomVolume>& volumes, const juce::Array<Mount>& mounts, StepLog& log);
 
     // udisksctl answers within a second; one that hangs on a wedged system bus is ended.
@@ -23,10 +26,19 @@ public:
 private:
     CommandRunner& runner;
     const juce::File udisksctl;
-    juce::StringArray asked; // the volumes asked for, while they are there
+    // Of the volumes that are there: those seen unmounted at an earlier look, and those that
+    // need no more asking (mounted by udisks2, or no udisks2 to ask).
+    juce::StringArray seenUnmounted, settled;
     std::unique_ptr<juce::ChildProcess> childProcess;
 
-    void mount (const BootRomVolume& volume, StepLog& log);
+    enum class Answer
+    {
+        mounted,
+        refused,
+        none
+    };
+
+    Answer mount (const BootRomVolume& volume, StepLog& log);
 
     JUCE_DECLARE_NON_COPYABLE (BootDriveMounter)
 };

@@ -36,6 +36,17 @@ namespace
     // contract asks for another one.
     constexpr speed_t bootRequestSpeed = B1200;
     static_assert (instrument::bootRequestBaudRate == 1200, "bootRequestSpeed must name the boot request speed");
+
+    // The cdc-acm driver sends the device a line coding only when it differs from the last one it
+    // sent, and a ttyACM keeps its settings between opens: after a request that the instrument
+    // did not act on, a second open at 1200 baud would send nothing. Another speed first makes
+    // the 1200 baud a change again on every try.
+    constexpr speed_t speedBeforeRequest = B9600;
+
+    bool setSpeed (int fd, termios& settings, speed_t speed)
+    {
+        return cfsetispeed (&settings, speed) == 0 && cfsetospeed (&settings, speed) == 0 && tcsetattr (fd, TCSANOW, &settings) == 0;
+    }
 }
 
 juce::Result touchPortAtBootRequestSpeed (const juce::String& devicePath)
@@ -53,9 +64,7 @@ juce::Result touchPortAtBootRequestSpeed (const juce::String& devicePath)
         cfmakeraw (&settings);
         settings.c_cflag &= (tcflag_t) ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
         settings.c_cflag |= CS8 | CLOCAL | CREAD;
-        applied = cfsetispeed (&settings, bootRequestSpeed) == 0
-                  && cfsetospeed (&settings, bootRequestSpeed) == 0
-                  && tcsetattr (fd, TCSANOW, &settings) == 0;
+        applied = setSpeed (fd, settings, speedBeforeRequest) && setSpeed (fd, settings, bootRequestSpeed);
     }
 
     const auto result = applied ? juce::Result::ok()

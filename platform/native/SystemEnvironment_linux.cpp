@@ -20,12 +20,11 @@ namespace
         return juce::File ("/proc/self/mountinfo").loadFileAsString();
     }
 
-    // A mount on a block device is a drive only while its device is there; one mounted by hand
-    // stays in the table, dead, when its device has gone. A mount on no block device (a tmpfs)
-    // counts while it is mounted.
+    // A mount is a drive only while its block device is there; one mounted by hand stays in the
+    // table, dead, when its device has gone.
     bool hasItsDevice (const Mount& mount)
     {
-        return ! mount.isOnBlockDevice() || blockDeviceExists (sysfs, mount.major, mount.minor);
+        return mount.isOnBlockDevice() && blockDeviceExists (sysfs, mount.major, mount.minor);
     }
 }
 
@@ -48,13 +47,7 @@ juce::Array<DriveRoot> SystemEnvironment::getDriveRoots (const juce::String& boo
 
     for (const auto& mount : findRemovableDriveMounts (mountInfoText()))
     {
-        if (! mount.isOnBlockDevice())
-        {
-            roots.add ({ juce::File (mount.mountPoint), {} });
-            continue;
-        }
-
-        // Of the drives on a block device, only an RP2040 boot ROM's can be a boot drive.
+        // Of the drives, only an RP2040 boot ROM's can be a boot drive.
         if (const auto usbPortPath = findBootRomPortOf (sysfs, mount.major, mount.minor))
             roots.add ({ juce::File (mount.mountPoint), *usbPortPath });
     }

@@ -13,6 +13,8 @@ screen_title="VorlanRX47Updater Version $rx47_version"
 artifacts="$e2e_root/$native_build/test-artifacts/e2e"
 program=${RX47_E2E_PROGRAM:-$e2e_root/$native_build/VorlanRX47Updater}
 screen_close_request="$e2e_root/$native_build/tests/send_close_request"
+# Each of the program's tty settings reaches the instrument through it, as cdc-acm's line codings.
+line_coding_tap="$e2e_root/$native_build/tests/e2e/line-coding-tap"
 desktop_drive=/media/root/RPI-RP2
 # How often each window manager's rounds are played, in one X session: a focus race that fails
 # one run in five does not hide in five.
@@ -165,7 +167,17 @@ check_round() {
             if [ "$mounted_by" = udisks ]; then
                 e2e_check "the program had udisks2 mount the disk that nobody mounted" \
                     last_block_has "/usr/bin/udisksctl mount -b /dev/sd"
-                e2e_check "... and the record says what udisksctl answered" last_block_has "at $drive_at"
+                e2e_check "... and the record says what udisksctl answered" last_block_has "at $drive_at."
+            fi
+            if [ "$how" = late-object ]; then
+                e2e_check "udisks2 knew no object for the disk at first, and the record says so" \
+                    last_block_has "Error looking up object for device /dev/sd"
+                e2e_check "... so the program asked again until it was mounted" \
+                    eval '[ "$(last_block | grep -c "udisksctl mount -b /dev/sd.*: exit code")" -ge 2 ]'
+            fi
+            if [ "$how" = mounted-twice ]; then
+                e2e_check "the disk mounted at /mnt/pico too counted as one drive, at $drive_at" \
+                    eval 'mounted /mnt/pico && last_block | grep -Eq "  drive roots: $drive_at\$"'
             fi
             if [ -n "$stale_contents" ]; then
                 e2e_check "nothing was written into the dead mount at /mnt/pico" [ "$(contents /mnt/pico)" = "$stale_contents" ]
@@ -181,6 +193,8 @@ check_round() {
                 e2e_check "no boot request came, the image was written at once" events_lack "port opened"
             else
                 e2e_check "the instrument saw the 1200 baud request on /dev/ttyACM1" events_have "port opened at 1200 baud$"
+                [ "$behaviour" != ignore-first-request ] \
+                    || e2e_check "... after a setting at another speed, which the driver passed on first" events_have "line coding 9600 baud$"
                 e2e_report_timing "$(e2e_events | awk '/port gone/ { print $1; exit }')"
             fi ;;
         "ERROR (1)")
@@ -189,10 +203,16 @@ check_round() {
             e2e_check "no boot request reached the instrument" events_lack "port opened"
             e2e_check "... which still shows its port" [ -L /dev/ttyACM1 ] ;;
         "ERROR (4)")
-            e2e_check "the instrument saw the request and ignored it" events_have "request ignored$"
-            e2e_check "no drive showed" events_lack "drive shown" ;;
+            if [ "$mounted_by" = udisks ]; then
+                e2e_check "the drive showed" events_have "drive shown"
+                e2e_check "... udisks2 refused to mount it, and the record says so" last_block_has "Not authorized to perform operation"
+                e2e_check "... so nothing was written" nothing_written
+            else
+                e2e_check "the instrument saw the request and ignored it" events_have "request ignored$"
+                e2e_check "no drive showed" events_lack "drive shown"
+            fi ;;
         "ERROR (5)")
-            e2e_check "the drive was mounted read-only" grep -q " $drive_at tmpfs ro," /proc/self/mounts
+            e2e_check "the drive was mounted read-only" grep -q " $drive_at ext2 ro," /proc/self/mounts
             e2e_check "... and nothing was written to it" nothing_written ;;
         "ERROR (6)")
             e2e_check "the instrument verified the image" events_have "image verified"
@@ -401,16 +421,17 @@ return_session() {
 
 # Scenarios -------------------------------------------------------------------------------------
 
-# How the instrument's boot drive is mounted, by "how": by the desktop (as a tmpfs, or the boot ROM's
-# disk where another board's drive is there too), by hand (the disk, whose mount stays after it
-# has gone), by nobody (the program has udisks2 mount it), or by hand once and by nobody after.
+# How the instrument's boot drive, the boot ROM's disk, is mounted, by "how": by the desktop (and
+# also by hand for "mounted-twice"), by hand (its mount stays after the disk has gone), by nobody
+# (the program has udisks2 mount it), or by hand once and by nobody after.
 sim_start() {
     local mounting=(--drive-at "$desktop_drive")
     case $how in
         by-hand) mounting=(--hand-mounted-at /mnt/pico) ;;
-        nobody) mounting=(--unmounted yes) ;;
+        nobody | late-object | no-session) mounting=(--unmounted yes) ;;
         stale) mounting=(--hand-mounted-once-at /mnt/pico) ;;
-        other-board) mounting=(--drive-at "${desktop_drive}1" --disk yes) ;;
+        other-board) mounting=(--drive-at "${desktop_drive}1") ;;
+        mounted-twice) mounting=(--drive-at "$desktop_drive" --also-mounted-at /mnt/pico) ;;
     esac
     e2e_sim_start "$1" "$sim_work" --host linux --port ttyACM1 "${mounting[@]}"
 }
@@ -421,7 +442,7 @@ other_board_start() {
     local work=$scenario_work/other-board
     mkdir -p "$work"
     "$e2e_sim" --fault already-boot --host linux --port ttyACM2 --usb-port 1-4 --serial E6614103E71B2F2D \
-        --disk yes --drive-at "$desktop_drive" "$work" "$e2e_reference" >> "$work/simulator.out" 2>&1 &
+        --drive-at "$desktop_drive" "$work" "$e2e_reference" >> "$work/simulator.out" 2>&1 &
     other_board_pid=$!
     wait_for 10 grep -qs " ready$" "$work/events.log" || { cat "$work/simulator.out" >&2; e2e_die "the other board did not get ready"; }
 }
@@ -461,9 +482,15 @@ run_scenario() {
     local screen_dir="$artifacts/$name" scenario_work="$work/$name" sim_work="$work/$name/instrument"
     local drive_at=$desktop_drive app_pid current_behaviour screen_shots=0 e2e_failures=0 e2e_failed_checks=()
     local mounted_by=desktop stale_contents="" other_board_pid=""
+    # udisks2 as in a desktop session: it knows the disk soon after it shows (it knows it only
+    # after 2 s for "late-object"), and mounts it for a user with an active local session (for
+    # nobody's for "no-session").
+    local -x RX47_UDISKS_OBJECT_DELAY_MS=300 RX47_UDISKS_ACTIVE_UIDS=0
     case $how in
         by-hand) drive_at=/mnt/pico mounted_by=hand ;;
         nobody) mounted_by=udisks ;;
+        late-object) mounted_by=udisks RX47_UDISKS_OBJECT_DELAY_MS=2000 ;;
+        no-session) mounted_by=udisks RX47_UDISKS_ACTIVE_UIDS="" ;;
         other-board) drive_at=${desktop_drive}1 ;;
     esac
     rm -rf "$screen_dir"
@@ -511,7 +538,8 @@ run_scenario() {
                 drive_at=$desktop_drive mounted_by=udisks stale_contents=$(contents /mnt/pico)
             fi
         fi
-        e2e_app_start "$scenario_work" "$scenario_work/program.out" "${run_as[@]}" "$started"
+        e2e_app_start "$scenario_work" "$scenario_work/program.out" "$line_coding_tap" "$sim_work/line-coding.sock" \
+            "${run_as[@]}" "$started"
         if [ "$screen_input" = return-only ]; then
             return_session "${rounds[@]}"
         else

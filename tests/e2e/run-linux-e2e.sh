@@ -2,8 +2,10 @@
 # The native Linux updater in front of the simulated instrument, used as a person would, inside
 # a private mount and PID namespace: /sys, /dev, /media and /mnt there are the test's own, so
 # the program finds the instrument's port through sysfs as /dev/ttyACM1 (a pseudo-terminal),
-# asks for the bootloader with a 1200-baud open, and finds the boot drive as a tmpfs that
-# appears at /media/root/RPI-RP2. One scenario a row of the table below, each with a fresh
+# asks for the bootloader with a 1200-baud open, and finds the boot drive, the boot ROM's disk on
+# loop devices, mounted at /media/root/RPI-RP2. The instrument takes a request as the kernel's
+# cdc-acm driver passes it on: only a tty setting at another speed than the last one sent reaches
+# it (line-coding-tap tells it each setting), and the tty keeps its speed between opens. One scenario a row of the table below, each with a fresh
 # instrument and program start in a private Xvfb. Screenshots, OCR text and logs go to
 # build/linux/test-artifacts/e2e/<scenario>/. Runs as root; the namespace and everything in it
 # end with the run, also when it is interrupted. This script builds the pieces and makes the
@@ -23,7 +25,9 @@ source "$(dirname "$0")/../lib/e2e-lib.sh"
 # /media/<user>/RPI-RP2 and removes the folder on unmounting), "by-hand" (the boot ROM's disk
 # mounted at /mnt/pico, a folder that stays, and a mount that stays, dead, once the disk has
 # gone), "nobody" (a desktop that mounts nothing, as KDE Plasma and Xfce: the program has udisks2
-# mount the disk), "stale" (two runs: by hand, then by nobody with the first mount left dead),
+# mount the disk; "late-object": udisks2 knows the disk only 2 s after it shows; "no-session": udisks2
+# refuses, as outside an active local session), "mounted-twice" (as "desktop", and mounted by hand
+# at /mnt/pico too), "stale" (two runs: by hand, then by nobody with the first mount left dead),
 # "other-board" (another RP2040 board in its bootloader on another USB port, its drive mounted at
 # /media/<user>/RPI-RP2 before START, the instrument's then at .../RPI-RP21), "unprivileged" (the
 # program run as a user who may not open the port), "keys" (as "desktop", used from the keyboard
@@ -47,8 +51,12 @@ scenarios=(
   "read-only-drive | desktop      | read-only-drive > ERROR (5)                    | close"
   "drive-stays     | desktop      | drive-stays > ERROR (6)                        | close"
   "retry           | desktop      | ignore-request > ERROR (4), none > COMPLETED   | quits"
+  "second-try      | desktop      | ignore-first-request > ERROR (4), ignore-first-request > COMPLETED | quits"
   "hand-mounted    | by-hand      | none > COMPLETED                               | quits"
   "no-automount    | nobody       | none > COMPLETED                               | quits"
+  "late-object     | late-object  | none > COMPLETED                               | quits"
+  "no-session      | no-session   | none > ERROR (4)                               | close"
+  "mounted-twice   | mounted-twice | none > COMPLETED                              | quits"
   "stale-mount     | stale        | none > COMPLETED                               | quits"
   "other-board     | other-board  | none > COMPLETED                               | quits"
   "no-record       | read-only-record | ignore-request > ERROR (4), none > COMPLETED | quits"
@@ -75,7 +83,7 @@ done
 e2e_log "building the pieces"
 # RX47_E2E_PROGRAM: another build's program to try instead of this build's, as the release does;
 # RX47_E2E_PIECES_BUILT=yes: the pieces are built, as for runs started side by side.
-targets=(simulated-instrument send_close_request rx47_product_facts)
+targets=(simulated-instrument line-coding-tap send_close_request rx47_product_facts)
 [ -n "${RX47_E2E_PROGRAM:-}" ] || targets+=(VorlanRX47Updater)
 [ "${RX47_E2E_PIECES_BUILT:-}" = yes ] || e2e_build_native "${targets[@]}"
 

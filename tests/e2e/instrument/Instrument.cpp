@@ -16,11 +16,12 @@ namespace
 }
 
 Instrument::Instrument (const Options& optionsToUse, const EventLog& eventLog, HostPort& hostPort, HostDrive& hostDrive,
-                        uf2::Flash reference, std::size_t referenceSize)
+                        uf2::Flash reference, std::size_t referenceSize, LineCodings* lineCodings)
     : options (optionsToUse),
       events (eventLog),
       port (hostPort),
       drive (hostDrive),
+      codings (lineCodings),
       intake (eventLog, optionsToUse.work, std::move (reference), referenceSize, [this] { return takeImage(); })
 {
 }
@@ -57,6 +58,8 @@ void Instrument::run (int signalFd)
 void Instrument::enterNormalMode()
 {
     const auto device = line.open();
+    if (codings != nullptr)
+        codings->deviceAppeared (device);
     port.show (device);
     lineState = Line::open;
     events.add ("normal mode: " + options.port + " on " + device + ", listed");
@@ -75,16 +78,20 @@ void Instrument::dropPort (const std::string& how)
 
 void Instrument::checkSpeed()
 {
-    if (! line.speedBecame1200())
+    if (! requestArrived())
         return;
 
-    if (options.fault == Fault::ignoreRequest)
+    if (options.fault == Fault::ignoreRequest || (options.fault == Fault::ignoreFirstRequest && ! ignoredOnce))
     {
+        ignoredOnce = true;
         events.add ("port opened at 1200 baud, request ignored");
-        timers.after (300, [this] {
-            if (lineState == Line::open)
-                line.resetSpeed();
-        });
+
+        // The line stays at 1200 baud; a Linux host's driver then sends nothing for another 1200.
+        if (codings == nullptr)
+            timers.after (300, [this] {
+                if (lineState == Line::open)
+                    line.resetSpeed();
+            });
         return;
     }
 
@@ -95,6 +102,20 @@ void Instrument::checkSpeed()
     line.letGo();
     lineState = Line::closing;
     closingSince = SteadyClock::now();
+}
+
+bool Instrument::requestArrived()
+{
+    if (codings == nullptr)
+        return line.speedBecame1200();
+
+    bool request = false;
+    for (const int baud : codings->take (true))
+    {
+        events.add ("line coding " + std::to_string (baud) + " baud");
+        request = request || baud == 1200;
+    }
+    return request;
 }
 
 void Instrument::showDrive()
@@ -135,12 +156,15 @@ bool Instrument::takeImage()
 
 void Instrument::step (int signalFd)
 {
-    pollfd fds[3] = { { signalFd, POLLIN, 0 }, { intake.fd(), POLLIN, 0 }, { line.fd(), POLLIN, 0 } };
-    const nfds_t count = line.isOpen() ? 3 : 2;
+    pollfd fds[4] = { { signalFd, POLLIN, 0 },
+                      { intake.fd(), POLLIN, 0 },
+                      { codings != nullptr ? codings->fd() : -1, POLLIN, 0 },
+                      { line.fd(), POLLIN, 0 } };
+    const nfds_t count = line.isOpen() ? 4 : 3;
 
     // Packet mode reports settings changes at once; the short timeout is a fallback should the
     // host clear EXTPROC.
-    const int timeout = timers.timeout (line.isOpen() ? 2 : -1);
+    const int timeout = timers.timeout (line.isOpen() && codings == nullptr ? 2 : -1);
 
     if (poll (fds, count, timeout) < 0 && errno != EINTR)
         throw std::runtime_error ("poll: " + std::string (std::strerror (errno)));
@@ -157,11 +181,13 @@ void Instrument::step (int signalFd)
     if ((fds[1].revents & POLLIN) != 0)
         intake.drain();
 
-    if (count == 3 && fds[2].revents != 0 && line.drain (fds[2].revents) && lineState == Line::closing)
+    if (count == 4 && fds[3].revents != 0 && line.drain (fds[3].revents) && lineState == Line::closing)
         dropPort ("closed by the host");
 
     if (lineState == Line::open)
         checkSpeed();
+    else if (codings != nullptr)
+        codings->take (false);
 
     if (lineState == Line::closing && SteadyClock::now() - closingSince > closeWait)
         dropPort ("still held by the host after 1 s");

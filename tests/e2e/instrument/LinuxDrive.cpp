@@ -58,6 +58,8 @@ void LinuxDrive::removeLeftovers()
     disk.reset();
     unmountAll (staging);
     unmountAll (mounting.at);
+    if (! mounting.alsoAt.empty())
+        unmountAll (mounting.alsoAt);
 
     std::error_code ignored;
     if (mounting.by == MountedBy::desktop)
@@ -68,14 +70,6 @@ fs::path LinuxDrive::prepare()
 {
     unmountAll (staging);
     fs::create_directories (staging);
-
-    if (! mounting.disk)
-    {
-        if (mount ("rpi-rp2", staging.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m,mode=0777") != 0)
-            throw std::runtime_error ("cannot mount a tmpfs at " + staging.string() + ": " + std::strerror (errno));
-
-        return staging;
-    }
 
     disk = std::make_unique<LoopDisk> (mounting.place, mounting.place.dev / "shm");
 
@@ -93,13 +87,14 @@ fs::path LinuxDrive::prepare()
 
 bool LinuxDrive::show()
 {
-    if (mounting.readOnly && mount (nullptr, staging.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) != 0)
+    // Read-only for the whole file system, as a kernel mounts one it finds damaged: every mount of
+    // the device then is.
+    const unsigned long flags = MS_NOSUID | MS_NODEV | (mounting.readOnly ? MS_RDONLY : 0);
+    if (mounting.readOnly && mount (nullptr, staging.c_str(), nullptr, MS_REMOUNT | flags, nullptr) != 0)
         return fail ("read-only remount");
 
-    if (disk != nullptr)
-        disk->showToHost();
-
-    const auto where = " as " + (disk != nullptr ? "disk " + disk->partitionNumber() : std::string ("a tmpfs"));
+    disk->showToHost();
+    const auto where = " as disk " + disk->partitionNumber();
 
     if (mounting.by == MountedBy::nobody)
     {
@@ -111,14 +106,18 @@ bool LinuxDrive::show()
     if (mounting.by == MountedBy::desktop)
         fs::create_directories (mounting.at, error);
 
-    const bool mounted = disk != nullptr
-                             ? mount (disk->partitionLoopNode().c_str(), mounting.at.c_str(), "ext2", MS_NOSUID | MS_NODEV, nullptr) == 0
-                             : mount (staging.c_str(), mounting.at.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    const auto mountAt = [&] (const fs::path& point) {
+        return mount (disk->partitionLoopNode().c_str(), point.c_str(), "ext2", flags, nullptr) == 0;
+    };
 
-    if (error || ! mounted)
+    if (error || ! mountAt (mounting.at))
         return fail ("mounting the drive at " + mounting.at.string());
 
-    events.add ("drive shown" + where + ": mounted at " + mounting.at.string() + (mounting.readOnly ? " read-only" : ""));
+    if (! mounting.alsoAt.empty() && ! mountAt (mounting.alsoAt))
+        return fail ("mounting the drive at " + mounting.alsoAt.string() + " too");
+
+    events.add ("drive shown" + where + ": mounted at " + mounting.at.string()
+                + (mounting.alsoAt.empty() ? "" : " and at " + mounting.alsoAt.string()) + (mounting.readOnly ? " read-only" : ""));
     return true;
 }
 
@@ -133,8 +132,6 @@ void LinuxDrive::hide()
             fs::remove (mounting.at, ignored);
             break;
         case MountedBy::hand:
-            if (disk == nullptr)
-                unmountAll (mounting.at);
             break;
         case MountedBy::handOnce:
             mounting.by = MountedBy::nobody;
@@ -146,16 +143,13 @@ void LinuxDrive::hide()
 
     unmountAll (staging);
 
-    // A hand mount of the disk keeps its loop device; the disk's entries go all the same.
+    // A hand mount of the disk keeps its loop device, dead; the disk's entries go all the same.
     disk.reset();
 }
 
 // udisks2 unmounts what it mounted when the device goes, and removes the folder it made.
 void LinuxDrive::unmountWhatUdisksMounted()
 {
-    if (disk == nullptr)
-        return;
-
     for (const auto& point : mountPointsOf (disk->partitionNumber()))
     {
         if (point.string().rfind ("/media/", 0) != 0 && point.string().rfind ("/run/media/", 0) != 0)

@@ -18,6 +18,7 @@ namespace
     const FaultName faultNames[] = {
         { Fault::none, "none" },
         { Fault::ignoreRequest, "ignore-request" },
+        { Fault::ignoreFirstRequest, "ignore-first-request" },
         { Fault::lateDrive, "late-drive" },
         { Fault::driveStays, "drive-stays" },
         { Fault::absent, "absent" },
@@ -40,7 +41,8 @@ namespace
                      "usage: simulated-instrument [--fault " << faultChoices() << "]\n"
                      "         [--helper wine-drive.exe] [--port COM5] [--drive E] [--serial text]\n"
                      "         [--host linux [--drive-at /media/<user>/RPI-RP2 | --hand-mounted-at /mnt/pico\n"
-                     "                        | --hand-mounted-once-at /mnt/pico | --unmounted yes] [--disk yes] [--usb-port 1-2]]\n"
+                     "                        | --hand-mounted-once-at /mnt/pico | --unmounted yes]\n"
+                     "                        [--also-mounted-at /mnt/pico] [--usb-port 1-2]]\n"
                      "         [--boot-delay-ms N] [--late-delay-ms N] [--remove-delay-ms N] [--return-delay-ms N]\n"
                      "         <work folder> <reference .uf2>\n";
         // clang-format on
@@ -106,7 +108,7 @@ Options parseOptions (int argc, char** argv)
                                                                                                       : MountedBy::handOnce;
         }
         else if (arg == "--unmounted" && value == "yes") options.mountedBy = MountedBy::nobody;
-        else if (arg == "--disk" && value == "yes") options.disk = true;
+        else if (arg == "--also-mounted-at") options.alsoMountedAt = value;
         else if (arg == "--usb-port" && ! value.empty() && value.find_first_not_of ("0123456789-.") == std::string::npos)
             options.usbPort = value;
         else if (arg == "--drive" && value.size() == 1 && std::isalpha (static_cast<unsigned char> (value[0])))
@@ -120,10 +122,6 @@ Options parseOptions (int argc, char** argv)
 
     if (positional.size() != 2)
         usage ("expected a work folder and a reference image");
-
-    // A mount by hand or by nobody outlives or awaits the disk: only a real block device shows that.
-    if (options.mountedBy != MountedBy::desktop)
-        options.disk = true;
 
     options.work = fs::absolute (positional[0]).lexically_normal();
     options.reference = positional[1];

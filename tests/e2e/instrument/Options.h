@@ -7,12 +7,13 @@
 enum class Fault
 {
     none,
-    ignoreRequest, // never answers the 1200-baud request
-    lateDrive,     // its drive shows only after lateDelayMs
-    driveStays,    // keeps its drive after taking the image
-    absent,        // not connected at all
-    alreadyBoot,   // in its bootloader from the start
-    readOnlyDrive  // its drive is mounted read-only (Linux host only)
+    ignoreRequest,      // never answers the 1200-baud request
+    ignoreFirstRequest, // answers the second 1200-baud request, not the first
+    lateDrive,          // its drive shows only after lateDelayMs
+    driveStays,         // keeps its drive after taking the image
+    absent,             // not connected at all
+    alreadyBoot,        // in its bootloader from the start
+    readOnlyDrive       // its drive is mounted read-only (Linux host only)
 };
 
 // Who mounts the boot drive on a Linux desktop (see LinuxDrive).
@@ -44,14 +45,14 @@ struct Options
     std::string wine;
     std::filesystem::path driveAt = "/media/root/RPI-RP2";
     MountedBy mountedBy = MountedBy::desktop;
-    bool disk = false;           // the boot ROM's disk on loop devices instead of a tmpfs
-    std::string usbPort = "1-2"; // the USB port path where a Linux host sees the instrument
-    int bootDelayMs = 850;       // from the host closing the port to the helper's call: the drive
-                                 // shows near 1.0 s, between the first two lookups (0.5 and 1.5 s)
-    int lateDelayMs = 3850;      // shows near 4.0 s, between the fourth and fifth lookups
-    int removeDelayMs = 1400;    // from the image's last byte: gone near 1.5 s, between the
-                                 // looks at 1 and 2 s after the write
-    int returnDelayMs = 500;     // restarted firmware enumerating again
+    std::filesystem::path alsoMountedAt; // Linux: a second mount of the drive, by hand
+    std::string usbPort = "1-2";         // the USB port path where a Linux host sees the instrument
+    int bootDelayMs = 850;               // from the host closing the port to the helper's call: the drive
+                                         // shows near 1.0 s, between the first two lookups (0.5 and 1.5 s)
+    int lateDelayMs = 3850;              // shows near 4.0 s, between the fourth and fifth lookups
+    int removeDelayMs = 1400;            // from the image's last byte: gone near 1.5 s, between the
+                                         // looks at 1 and 2 s after the write
+    int returnDelayMs = 500;             // restarted firmware enumerating again
     std::filesystem::path work, reference;
 };
 

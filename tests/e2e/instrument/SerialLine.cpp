@@ -15,7 +15,7 @@ std::string SerialLine::open()
     if (master < 0 || grantpt (master) != 0 || unlockpt (master) != 0)
         throw std::runtime_error ("pseudo-terminal: " + std::string (std::strerror (errno)));
 
-    const std::string slavePath = ptsname (master);
+    slavePath = ptsname (master);
 
     // Held open so that the master does not report a hang-up whenever the host closes the port.
     slave = ::open (slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

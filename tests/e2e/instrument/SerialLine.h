@@ -16,15 +16,17 @@ public:
 
     bool isOpen() const { return master >= 0; }
     int fd() const { return master; }
+    const std::string& ttyPath() const { return slavePath; }
 
     // Reads away what the host wrote; true on a hang-up, which only comes after letGo().
     bool drain (short revents);
 
-    // True once each time the host has set the line to 1200 baud.
+    // True once each time the host has set the line to 1200 baud, as the line reads when the
+    // instrument looks: a Windows host's driver sends every setting to the device.
     bool speedBecame1200();
 
-    // Back to 9600 baud: the speed outlives the host's handle, and the next request must be a
-    // change again.
+    // Back to 9600 baud: the speed outlives the host's handle, and on a Windows host, whose
+    // driver sends the device every setting, the next request must be a change again.
     void resetSpeed();
 
     // Lets go of the slave end, so that the host closing the port reaches the master as a hang-up.
@@ -32,5 +34,6 @@ public:
 
 private:
     int master = -1, slave = -1;
+    std::string slavePath;
     speed_t lastSpeed = B0;
 };

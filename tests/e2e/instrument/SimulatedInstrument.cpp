@@ -5,17 +5,19 @@
 // the drive a folder that Wine's mount manager maps to a removable drive letter. For the Linux
 // program, in a mount namespace of the test's own, the port is the tty that --port names (the
 // Linux run gives ttyACM1: its ttyACM0 is another maker's device) with its sysfs entries at the
-// USB port --usb-port names, and the drive a tmpfs mounted where a desktop or a person would
-// mount it, or the boot ROM's disk on loop devices (--disk, and always when it is mounted by hand
-// or by nobody) at the same USB port. Every
-// event goes to events.log in the work folder, one line each: "<Unix time in ms> <what happened>".
+// USB port --usb-port names, and the drive the boot ROM's disk on loop devices at the same USB
+// port, mounted where a desktop or a person would mount it, or by nobody. The line codings that
+// the Linux host's driver would send it come from line-coding-tap, on the datagram socket
+// line-coding.sock in the work folder. Every event goes to events.log in the work folder, one
+// line each: "<Unix time in ms> <what happened>".
 //
 //   simulated-instrument [options] <work folder> <reference .uf2>
-//     --fault none|ignore-request|late-drive|drive-stays|absent|already-boot|read-only-drive
+//     --fault none|ignore-request|ignore-first-request|late-drive|drive-stays|absent|already-boot|read-only-drive
 //     --helper <wine-drive.exe>   the drive-letter helper, run with $WINE (default wine64)
 //     --port COM5 (a tty's name on Linux, such as ttyACM1)  --drive E  --serial <text>
 //     --host linux  --drive-at /media/<user>/RPI-RP2 | --hand-mounted-at <folder>
-//                   | --hand-mounted-once-at <folder> | --unmounted yes   --disk yes  --usb-port 1-2
+//                   | --hand-mounted-once-at <folder> | --unmounted yes
+//                   --also-mounted-at <folder>  --usb-port 1-2
 //     --boot-delay-ms N  --late-delay-ms N  --remove-delay-ms N  --return-delay-ms N
 
 #include "Instrument.h"
@@ -81,14 +83,16 @@ int main (int argc, char** argv)
         EventLog events (options.work / "events.log");
         std::unique_ptr<HostPort> port;
         std::unique_ptr<HostDrive> bootDrive;
+        std::unique_ptr<LineCodings> lineCodings;
 
         if (options.host == Host::linuxDesktop)
         {
             port = std::make_unique<LinuxPort> ("/dev", "/sys", options.port, options.serial, options.usbPort);
             bootDrive = std::make_unique<LinuxDrive> (LinuxDrive::Mounting { options.driveAt, options.mountedBy,
-                                                                             options.fault == Fault::readOnlyDrive, options.disk,
+                                                                             options.fault == Fault::readOnlyDrive, options.alsoMountedAt,
                                                                              LoopDisk::Place { "/dev", "/sys", options.usbPort, options.serial } },
                                                       options.work / "drive", events);
+            lineCodings = std::make_unique<LineCodings> (options.work / "line-coding.sock");
         }
         else
         {
@@ -98,7 +102,7 @@ int main (int argc, char** argv)
                                                      WineDrive::Helper { options.wine, options.helper, options.work / "helper.log" }, events);
         }
 
-        Instrument instrument (options, events, *port, *bootDrive, std::move (reference.flash), referenceBytes.size());
+        Instrument instrument (options, events, *port, *bootDrive, std::move (reference.flash), referenceBytes.size(), lineCodings.get());
         instrument.run (signalFd);
         return 0;
     }
