@@ -51,6 +51,7 @@ namespace
 
     const juce::String systemVolume = "\\\\?\\Volume{11111111-0000-0000-0000-000000000001}\\";
     const juce::String bootVolume = "\\\\?\\Volume{22222222-0000-0000-0000-000000000002}\\";
+    const juce::String opticalVolume = "\\\\?\\Volume{44444444-0000-0000-0000-000000000004}\\";
     const juce::String recoveryVolume = "\\\\?\\Volume{33333333-0000-0000-0000-000000000003}\\";
 
     const Drive systemDisk { "C:\\", K::other, systemVolume, {} };
@@ -104,6 +105,13 @@ namespace
         Drives { "network drives alone are passed over, each named",
                  { systemDisk, { "N:\\", K::network, {}, {} }, { "Z:\\", K::network, {}, {} }, systemVolumeWithLetter },
                  { "C:" }, "passed over as network drives: N:, Z:" },
+        Drives { "an optical drive is passed over, its volume too, and named",
+                 { systemDisk, { "D:\\", K::optical, opticalVolume, {} }, { "E:\\", K::removable, bootVolume, {} }, systemVolumeWithLetter,
+                   { opticalVolume, K::optical, {}, { "D:\\" } }, { bootVolume, K::removable, {}, { "E:\\" } } },
+                 { "C:", "E:" }, "passed over as optical drives: D:" },
+        Drives { "network and optical drives each named as what they are",
+                 { systemDisk, { "D:\\", K::optical, {}, {} }, { "N:\\", K::network, {}, {} }, systemVolumeWithLetter },
+                 { "C:" }, "passed over as network drives: N:\npassed over as optical drives: D:" },
         Drives { "a fixed volume without a letter is no boot drive", { systemDisk, systemVolumeWithLetter, recoveryPartition },
                  { "C:" }, "" },
         Drives { "a letter that shows no volume (a SUBST folder) stays; the volume behind it is reached by its own letter",

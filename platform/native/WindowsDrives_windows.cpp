@@ -58,6 +58,8 @@ SystemDrives::Kind WindowsDrives::getKind (const juce::String& root)
             return Kind::removable;
         case DRIVE_REMOTE:
             return Kind::network;
+        case DRIVE_CDROM:
+            return Kind::optical;
         default:
             return Kind::other;
     }

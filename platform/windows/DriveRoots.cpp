@@ -32,13 +32,14 @@ namespace
 juce::Array<DriveRoot> collectDriveRoots (SystemDrives& drives, StepLog& log)
 {
     juce::Array<DriveRoot> roots;
-    juce::StringArray passedOver, reached;
+    juce::StringArray networkDrives, opticalDrives, reached;
 
     for (const auto& letter : drives.getLetterRoots())
     {
-        if (drives.getKind (letter) == SystemDrives::Kind::network)
+        const auto kind = drives.getKind (letter);
+        if (kind == SystemDrives::Kind::network || kind == SystemDrives::Kind::optical)
         {
-            passedOver.add (letter.trimCharactersAtEnd ("\\"));
+            (kind == SystemDrives::Kind::network ? networkDrives : opticalDrives).add (letter.trimCharactersAtEnd ("\\"));
             continue;
         }
 
@@ -49,8 +50,11 @@ juce::Array<DriveRoot> collectDriveRoots (SystemDrives& drives, StepLog& log)
             reached.addIfNotAlreadyThere (volume, true);
     }
 
-    if (! passedOver.isEmpty())
-        log.note ("passed over as network drives: " + passedOver.joinIntoString (", "));
+    if (! networkDrives.isEmpty())
+        log.note ("passed over as network drives: " + networkDrives.joinIntoString (", "));
+
+    if (! opticalDrives.isEmpty())
+        log.note ("passed over as optical drives: " + opticalDrives.joinIntoString (", "));
 
     for (const auto& volume : drives.getVolumes())
     {

@@ -13,6 +13,7 @@ public:
     {
         removable,
         network,
+        optical,
         other
     };
 

@@ -4,7 +4,7 @@
 # one, a private Xvfb. Source it, then:
 #   wine_session_start <work folder>   exports WINE, WINEPREFIX, WINEDEBUG (and DISPLAY), starts
 #                                      the server
-#   wine_session_add_drive <wine-drive.exe> <letter> <folder> [network]
+#   wine_session_add_drive <wine-drive.exe> <letter> <folder> [network|optical]
 #                                      a drive letter showing the folder, gone again at the stop
 #   wine_session_stop                  removes the drives, stops the server and the Xvfb (call it
 #                                      from the caller's EXIT trap)

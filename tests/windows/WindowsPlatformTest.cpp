@@ -83,12 +83,13 @@ namespace
     }
 
     // The drive lookup is never offered a network drive, whose queries can block while its
-    // server is away.
-    TEST (DriveRoots, LeaveOutNetworkDrives)
+    // server is away, nor an optical drive, whose disc may spin up at each query.
+    TEST (DriveRoots, LeaveOutNetworkAndOpticalDrives)
     {
         const auto network = environmentVariable ("RX47_NETWORK_DRIVE");
+        const auto optical = environmentVariable ("RX47_OPTICAL_DRIVE");
         const auto removable = environmentVariable ("RX47_REMOVABLE_DRIVE");
-        ASSERT_TRUE (network.isNotEmpty() && removable.isNotEmpty()) << "unit-tests.sh sets up the drives";
+        ASSERT_TRUE (network.isNotEmpty() && optical.isNotEmpty() && removable.isNotEmpty()) << "unit-tests.sh sets up the drives";
 
         SystemEnvironment environment;
         CollectedNotes notes;
@@ -97,16 +98,18 @@ namespace
             roots.add (root.root.getFullPathName());
 
         EXPECT_FALSE (roots.contains (network)) << roots.joinIntoString (" ");
+        EXPECT_FALSE (roots.contains (optical)) << roots.joinIntoString (" ");
         EXPECT_TRUE (roots.contains (removable)) << roots.joinIntoString (" ");
         EXPECT_TRUE (roots.contains ("C:")) << roots.joinIntoString (" ");
     }
 
     // The record says which letters the lookup passed over; a volume with a letter of this
     // session is offered once, by its letter.
-    TEST (DriveRoots, SayWhichNetworkDrivesWerePassedOver)
+    TEST (DriveRoots, SayWhichNetworkAndOpticalDrivesWerePassedOver)
     {
         const auto network = environmentVariable ("RX47_NETWORK_DRIVE");
-        ASSERT_TRUE (network.isNotEmpty()) << "unit-tests.sh sets up the drives";
+        const auto optical = environmentVariable ("RX47_OPTICAL_DRIVE");
+        ASSERT_TRUE (network.isNotEmpty() && optical.isNotEmpty()) << "unit-tests.sh sets up the drives";
 
         SystemEnvironment environment;
         CollectedNotes notes;
@@ -115,6 +118,7 @@ namespace
             roots.add (root.root.getFullPathName());
 
         EXPECT_TRUE (notes.text().contains ("passed over as network drives: " + network)) << notes.text();
+        EXPECT_TRUE (notes.text().contains ("passed over as optical drives: " + optical)) << notes.text();
         EXPECT_FALSE (notes.text().contains ("reached by its volume path")) << notes.text();
         EXPECT_FALSE (roots.joinIntoString (" ").contains ("Volume{")) << roots.joinIntoString (" ");
     }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The boot drive lookup of the Windows build under Wine, through the platform layer:
-# - a network drive is never offered to the lookup, even one that holds a qualifying
-#   INFO_UF2.TXT earlier in the alphabet than the instrument's drive (its server may be gone);
+# - a network drive or an optical drive is never offered to the lookup, even one that holds a
+#   qualifying INFO_UF2.TXT earlier in the alphabet than the instrument's drive (a network drive's
+#   server may be gone, an optical drive's disc spins up at each look);
 # - every query of a drive is made with critical-error boxes off (Windows would show "There is no
 #   disk in the drive" for an empty card reader slot): the program's entry, which the probe shares,
 #   turns them off for the process before anything else, and nothing turns them on again. Wine's
@@ -12,7 +13,7 @@ set -euo pipefail
 probe=$(realpath "$1") wineDrive=$(realpath "$2") artifacts=$3
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/rx47-drives.XXXXXX)
-mkdir -p "$artifacts" "$work/network" "$work/instrument"
+mkdir -p "$artifacts" "$work/network" "$work/optical" "$work/instrument"
 
 # shellcheck source=tests/lib/wine-session.sh
 source "$here/../lib/wine-session.sh"
@@ -22,7 +23,9 @@ wine_session_start "$work"
 
 info=$'UF2 Bootloader v3.0\r\nModel: Raspberry Pi RP2\r\nBoard-ID: RPI-RP2\r\n'
 printf '%s' "$info" > "$work/network/INFO_UF2.TXT"
+printf '%s' "$info" > "$work/optical/INFO_UF2.TXT"
 printf '%s' "$info" > "$work/instrument/INFO_UF2.TXT"
+wine_session_add_drive "$wineDrive" B "$work/optical" optical
 wine_session_add_drive "$wineDrive" D "$work/network" network
 wine_session_add_drive "$wineDrive" E "$work/instrument"
 
@@ -63,7 +66,7 @@ sys.exit(1 if loud or queries == 0 or not process & 1 else 0)
 CHECK
 }
 
-check "the network drive D: is not offered to the lookup" probe_says "roots: C: E: Z:"
+check "neither the optical drive B: nor the network drive D: is offered to the lookup" probe_says "roots: C: E: Z:"
 check "the instrument's drive E: is found" probe_says "boot drive: E:"
 check "... and seen as an existing directory" probe_says "directory: yes"
 check "every drive query is made without critical-error boxes, which stay off" queries_are_quiet

@@ -2,8 +2,8 @@
 // mount manager, so that programs listing the drives (GetLogicalDriveStringsW) see the change at
 // once; a dosdevices link made while the server runs is not listed.
 //
-//   wine-drive add E <unix folder> [network]   a removable drive E: showing the folder, or a
-//                                              network drive
+//   wine-drive add E <unix folder> [network|optical]   a removable drive E: showing the folder,
+//                                                      or a network or optical drive
 //   wine-drive del E
 //   wine-drive roots                 prints the drive roots that programs see, one a line
 
@@ -97,11 +97,13 @@ int main (int argc, char** argv)
         return define (argv[2][0], argv[3], DRIVE_REMOVABLE);
     if (argc == 5 && std::strcmp (argv[1], "add") == 0 && letterArgument() && std::strcmp (argv[4], "network") == 0)
         return define (argv[2][0], argv[3], DRIVE_REMOTE);
+    if (argc == 5 && std::strcmp (argv[1], "add") == 0 && letterArgument() && std::strcmp (argv[4], "optical") == 0)
+        return define (argv[2][0], argv[3], DRIVE_CDROM);
     if (argc == 3 && std::strcmp (argv[1], "del") == 0 && letterArgument())
         return define (argv[2][0], nullptr, DRIVE_NO_ROOT_DIR);
     if (argc == 2 && std::strcmp (argv[1], "roots") == 0)
         return roots();
 
-    std::fprintf (stderr, "usage: wine-drive add <letter> <unix folder> [network] | del <letter> | roots\n");
+    std::fprintf (stderr, "usage: wine-drive add <letter> <unix folder> [network|optical] | del <letter> | roots\n");
     return 2;
 }
