@@ -169,39 +169,44 @@ namespace
         }
     }
 
-    bool sendDescriptor (int over, int fd)
+    // One byte with room for one descriptor beside it, as SCM_RIGHTS passes it.
+    struct DescriptorMessage
     {
         char mark = 'f';
         iovec part { &mark, 1 };
         alignas (cmsghdr) char space[CMSG_SPACE (sizeof (int))] = {};
         msghdr message {};
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        message.msg_control = space;
-        message.msg_controllen = sizeof (space);
-        auto* header = CMSG_FIRSTHDR (&message);
+
+        DescriptorMessage()
+        {
+            message.msg_iov = &part;
+            message.msg_iovlen = 1;
+            message.msg_control = space;
+            message.msg_controllen = sizeof (space);
+        }
+
+        DescriptorMessage (const DescriptorMessage&) = delete;
+        DescriptorMessage& operator= (const DescriptorMessage&) = delete;
+    };
+
+    bool sendDescriptor (int over, int fd)
+    {
+        DescriptorMessage sent;
+        auto* header = CMSG_FIRSTHDR (&sent.message);
         header->cmsg_level = SOL_SOCKET;
         header->cmsg_type = SCM_RIGHTS;
         header->cmsg_len = CMSG_LEN (sizeof (int));
         std::memcpy (CMSG_DATA (header), &fd, sizeof (int));
-        return sendmsg (over, &message, 0) == 1;
+        return sendmsg (over, &sent.message, 0) == 1;
     }
 
     int receiveDescriptor (int over)
     {
-        char mark = 0;
-        iovec part { &mark, 1 };
-        alignas (cmsghdr) char space[CMSG_SPACE (sizeof (int))] = {};
-        msghdr message {};
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        message.msg_control = space;
-        message.msg_controllen = sizeof (space);
-
-        if (recvmsg (over, &message, 0) != 1)
+        DescriptorMessage received;
+        if (recvmsg (over, &received.message, 0) != 1)
             return -1;
 
-        const auto* header = CMSG_FIRSTHDR (&message);
+        const auto* header = CMSG_FIRSTHDR (&received.message);
         if (header == nullptr || header->cmsg_type != SCM_RIGHTS)
             return -1;
 
