@@ -1,18 +1,18 @@
 # rx47_add_embedded_data(<target> FIRMWARE <uf2> PICTURES <png>...)
-# Compiles the input files byte for byte into the namespace EmbeddedData with JUCE's binary-data
-# generator. The firmware image is checked first (cmake/Uf2Check.cmake's tool): a corrupt image
-# must never reach a build.
+# Compiles the input files byte for byte into the namespace EmbeddedData, in the form of JUCE's
+# binary-data generator (cmake/scripts/embed_data.py, which needs no JUCE tool built for the
+# build machine). The firmware image is checked first (cmake/Uf2Check.cmake's tool): a corrupt
+# image must never reach a build.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
 function(rx47_add_embedded_data target)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "FIRMWARE" "PICTURES")
 
     set(inputs ${arg_FIRMWARE} ${arg_PICTURES})
     set(folder "${CMAKE_CURRENT_BINARY_DIR}/${target}")
     set(checked "${folder}/firmware-checked.stamp")
-    set(input_list "${folder}/inputs.txt")
-
-    list(JOIN inputs "\n" input_lines)
+    set(generator "${PROJECT_SOURCE_DIR}/cmake/scripts/embed_data.py")
     file(MAKE_DIRECTORY "${folder}")
-    file(CONFIGURE OUTPUT "${input_list}" CONTENT "${input_lines}\n")
 
     add_custom_command(OUTPUT "${checked}"
         COMMAND "${CMAKE_COMMAND}" "-DUF2_FILE=${arg_FIRMWARE}" "-DUF2_CHECK_TOOL=${RX47_UF2_CHECK}"
@@ -28,10 +28,9 @@ function(rx47_add_embedded_data target)
         list(APPEND generated "${folder}/BinaryData${index}.cpp")
     endforeach()
 
-    # Unlike juce_add_binary_data, this regenerates when an input file's content changes.
     add_custom_command(OUTPUT ${generated}
-        COMMAND juce::juceaide binarydata EmbeddedData EmbeddedData.h "${folder}" "${input_list}"
-        DEPENDS ${inputs} "${input_list}" "${checked}"
+        COMMAND "${Python3_EXECUTABLE}" "${generator}" EmbeddedData EmbeddedData.h "${folder}" ${inputs}
+        DEPENDS ${inputs} "${generator}" "${checked}"
         COMMENT "Embedding the firmware image and pictures"
         VERBATIM)
 

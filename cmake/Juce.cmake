@@ -1,8 +1,18 @@
-# JUCE from Debian's juce-modules-source. Debian strips JUCE's own zlib, libpng and libjpeg,
-# so the system's libraries stand in for them (on Windows, the cross-built ones).
+# JUCE 7.0.12 from the tree (third_party/JUCE), its modules alone: the program needs none of
+# JUCE's build tools. The tree carries no copy of zlib, libpng or libjpeg, JUCE's old ones: the
+# system's maintained libraries stand in for them (on Windows, the cross-built ones).
 
 include(TargetSystem)
-find_package(JUCE CONFIG REQUIRED)
+get_filename_component(RX47_JUCE_DIR "${CMAKE_CURRENT_LIST_DIR}/../third_party/JUCE" ABSOLUTE)
+foreach(copy IN ITEMS modules/juce_core/zip/zlib modules/juce_graphics/image_formats/pnglib
+                      modules/juce_graphics/image_formats/jpglib)
+    if(EXISTS "${RX47_JUCE_DIR}/${copy}")
+        message(FATAL_ERROR "${RX47_JUCE_DIR}/${copy}: JUCE's own codec copy is back; the program "
+                            "builds on the system's library instead, so remove it")
+    endif()
+endforeach()
+set(JUCE_MODULES_ONLY ON)
+add_subdirectory("${RX47_JUCE_DIR}" "${CMAKE_BINARY_DIR}/juce" EXCLUDE_FROM_ALL)
 if(RX47_SYSTEM STREQUAL "windows")
     include(DelayLoad)
     set(ZLIB_USE_STATIC_LIBS ON)
@@ -30,7 +40,8 @@ function(rx47_add_juce_library name)
         target_link_libraries(${name} PUBLIC ${arg_ON})
     endif()
     target_link_libraries(${name} PUBLIC juce::juce_recommended_config_flags ${arg_LIBRARIES})
-    target_compile_definitions(${name} PUBLIC ${arg_DEFINITIONS})
+    target_compile_definitions(${name} PUBLIC ${arg_DEFINITIONS}
+        JUCE_INCLUDE_ZLIB_CODE=0 JUCE_INCLUDE_PNGLIB_CODE=0 JUCE_INCLUDE_JPEGLIB_CODE=0)
 
     # Each module's own code and usage requirements, without the modules it builds on: JUCE's
     # module targets would bring those along and compile them a second time.

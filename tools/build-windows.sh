@@ -9,14 +9,12 @@ source tools/build-folders.sh
 tools/install-deps.sh windows
 tools/build-mingw-deps.sh "$windows_build/deps"
 
-# The toolchain's find mode hides the build machine's packages: JUCE's, and the header-only
-# UTF-8 library's, serve the cross build as they are.
-juce_config=$(ls /usr/lib/*/cmake/JUCE-*/JUCEConfig.cmake | head -n 1)
+# The toolchain's find mode hides the build machine's packages: the header-only UTF-8 library's
+# serves the cross build as it is.
 utf8cpp_config=$(ls /usr/lib/*/cmake/utf8cpp/utf8cppConfig.cmake | head -n 1)
 
 cmake -S . -B "$windows_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw64.cmake" \
       -DRX47_MINGW_PREFIX="$PWD/$windows_build/deps" \
-      -DJUCE_DIR="$(dirname "$juce_config")" \
       -Dutf8cpp_DIR="$(dirname "$utf8cpp_config")" "$@"
 cmake --build "$windows_build"

@@ -9,15 +9,16 @@ set -euo pipefail
 # dpkg-dev: the build takes Debian's hardening flags from dpkg-buildflags.
 # xwayland, kwin-wayland: GNOME's and KDE's Wayland sessions for the keyboard scenarios; the
 # recommends that every package here goes without would bring much of KDE Plasma for kwin-wayland.
-native=(cmake ninja-build g++ pkg-config dpkg-dev juce-modules-source
+native=(cmake ninja-build g++ pkg-config dpkg-dev
         libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev fontconfig fonts-dejavu-core
         libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
         libutfcpp-dev clang-format libgtest-dev libbenchmark-dev ccache python3
         xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick tesseract-ocr clang libclang-rt-14-dev
         fluxbox openbox mutter xfwm4 icewm metacity dbus xwayland kwin-wayland)
 # locales: the sources of the locales in which the Wine scenarios run Windows in other code pages.
+# fonts-wine: Wine's own fonts, for the Wine prefixes (tests/lib/wine-session.sh).
 windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
-         icoutils wine64 procps googletest locales)
+         icoutils wine64 fonts-wine procps googletest locales)
 release=(zip unzip osslsigncode openssl lintian desktop-file-utils gnupg python3-jsonschema devscripts)
 
 mode=${1:-native}
