@@ -3,13 +3,16 @@
 #include "ApplicationQuit.h"
 #include "TypedAheadKeys.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+void SystemPresentation::attachNoticesTo (juce::Component& window)
+{
+    owner = &window;
+}
 
 void SystemPresentation::showNotice (const juce::String& title, const juce::String& message)
 {
     // Return typed during the update would otherwise press the notice's OK the moment it opens.
     discardTypedAheadKeys();
-    juce::NativeMessageBox::showMessageBox (juce::MessageBoxIconType::NoIcon, title, message);
+    juce::NativeMessageBox::showMessageBox (juce::MessageBoxIconType::NoIcon, title, message, owner.getComponent());
 
     // On X11, a notice closed from the keyboard can leave its picture on the main window: the
     // exposure its going causes does not always bring a repaint, and nothing else does until the

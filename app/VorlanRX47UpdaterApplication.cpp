@@ -9,6 +9,7 @@ bool VorlanRX47UpdaterApplication::moreThanOneInstanceAllowed() { return false; 
 void VorlanRX47UpdaterApplication::initialise (const juce::String&)
 {
     mainWindow = std::make_unique<MainWindow> (getApplicationName() + " Version " + getApplicationVersion(), environment, presentation);
+    presentation.attachNoticesTo (*mainWindow);
 
 #if JUCE_WINDOWS
     if (WineRepaintPump::isNeeded())

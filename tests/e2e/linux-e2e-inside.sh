@@ -150,8 +150,23 @@ check_record() {
     cp "$(record_file)" "$screen_dir/" 2> /dev/null || true
 }
 
+# The centres of the notice's and the main window's areas, a pixel or two apart at the most.
+centre_of() {
+    local X Y WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    echo "$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"
+}
+notice_centred() {
+    local nx ny mx my
+    read -r nx ny < <(centre_of "$(any_notice)")
+    read -r mx my < <(centre_of "$(main_window)")
+    [ $((nx - mx)) -ge -2 ] && [ $((nx - mx)) -le 2 ] && [ $((ny - my)) -ge -2 ] && [ $((ny - my)) -le 2 ] \
+        || { note "notice centred at $nx,$ny, the main window at $mx,$my"; return 1; }
+}
+
 check_round() {
     local behaviour=$1 expected=$2
+    e2e_check "the notice is centred on the main window" notice_centred
     check_record "$expected"
     case $expected in
         COMPLETED)
@@ -347,6 +362,17 @@ ignore_requests() {
     current_behaviour=ignore-request
 }
 one_run_only() { [ "$(e2e_events | grep -c "port opened")" = 1 ]; }
+# The window manager's stacking order, bottom to top, has the notice above the main window.
+notice_in_front() {
+    local order
+    order=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/, / /g')
+    python3 - "$order" "$(main_window)" "$(any_notice)" <<'ORDER'
+import sys
+order = [int(w, 16) for w in sys.argv[1].split()]
+main, notice = int(sys.argv[2]), int(sys.argv[3])
+sys.exit(0 if main in order and notice in order and order.index(notice) > order.index(main) else 1)
+ORDER
+}
 
 # From the keyboard alone, as a desktop's user meets the program, with no help from the test: no
 # window brought to the front, no screenshot (which moves the focus), nothing but Return. START

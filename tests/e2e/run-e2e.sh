@@ -59,6 +59,28 @@ ignore_requests() {
 }
 one_run_only() { calls_are 1 1; }
 
+# The notice as Windows tells it (notice-probe.exe): its lines in notice_facts.
+notice_facts=""
+probe_notice() { notice_facts=$("$WINE" "$e2e_notice_probe" "$1" 2> /dev/null | tr -d '\r'); }
+notice_says() { grep -qxF -- "$1" <<< "$notice_facts"; }
+notice_in_front() { probe_notice "ERROR (4)" && notice_says "in front of its owner yes"; }
+# Centred on the main window, within a pixel or two of rounding.
+notice_centred() {
+    local dx dy
+    read -r dx dy < <(sed -n 's/^centre from the owner.s //p' <<< "$notice_facts")
+    [ -n "$dx" ] && [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ]
+}
+check_notice_window() {
+    probe_notice "$1"
+    e2e_check "the notice is the system's task dialog: a dialog with no text control 0xFFFF" \
+        eval 'notice_says "class #32770" && notice_says "text control no"'
+    e2e_check "... with no Close in its window menu" notice_says "close in window menu no"
+    e2e_check "... owned by the main window, which takes no input while it is open" \
+        eval 'notice_says "owner \"$screen_title\"" && notice_says "owner enabled no"'
+    e2e_check "... in front of it and centred on it" eval 'notice_says "in front of its owner yes" && notice_centred'
+    [ -z "$notice_facts" ] || echo "$notice_facts" > "$screen_dir/notice-$(echo "$1" | tr -d '()' | tr ' [:upper:]' '-[:lower:]').txt"
+}
+
 # cmd.exe gone from system32: mode cannot run.
 prepare_hide_cmd() { mv "$system32/cmd.exe" "$system32/cmd.exe.hidden"; }
 checks_hide_cmd() { e2e_check "... mode could not run" calls_are 1 0; }
@@ -219,6 +241,7 @@ check_record() {
 # scenario's own checks_ function adds.
 check_round() {
     local behaviour=$1 expected=$2
+    check_notice_window "$expected"
     [ "$record_kept" = no ] || check_record "$behaviour" "$expected"
     case $expected in
         COMPLETED)

@@ -321,6 +321,17 @@ press_ok() {
     e2e_check "OK dismisses the notice" wait_for 15 no_notice
 }
 
+# The notice belongs to the main window: while it is open, START, enabled again after a
+# failure, takes no click, and the notice stays in front. For ERROR (4), whose update asked the
+# instrument once (the caller's one_run_only), and the caller's notice_in_front.
+click_start_under_notice() {
+    click_start
+    sleep 1.5
+    e2e_check "a click on START while the notice is open starts no second update" one_run_only
+    e2e_check "... the notice is still open" has_notice
+    e2e_check "... and in front of the main window" notice_in_front
+}
+
 # play_round <behaviour> <notice>: START, the notice, the caller's check_round <behaviour>
 # <notice> while it shows, OK; then the program has quit after COMPLETED, or else runs on.
 play_round() {
@@ -330,6 +341,7 @@ play_round() {
     press_start
     expect_notice "$expected" "$started_ms" || return 0
     check_round "$behaviour" "$expected"
+    [ "$expected" != "ERROR (4)" ] || [ "$screen_input" = keys ] || click_start_under_notice
     press_ok
 
     if [ "$expected" = COMPLETED ]; then

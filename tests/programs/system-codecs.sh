@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The programs read pictures and compressed data with the system's zlib, libpng and libjpeg,
+# never with the old copies that JUCE carries (zlib 1.2.3, libpng 1.6.37, libjpeg 6b): none of
+# those copies' version strings is in either program, and each program shows the system's
+# libraries as it holds them (the Windows one linked in, the Linux one as libraries it needs).
+#   tests/programs/system-codecs.sh <VorlanRX47Updater.exe> <Linux VorlanRX47Updater>
+set -euo pipefail
+windows=$1 linux=$2
+
+# The copies' own strings: zlib's deflate and inflate notices, libpng's version line, and the
+# copyright line of the IJG's libjpeg 6b (libjpeg-turbo names its own authors before it).
+copies=(" deflate 1.2.3 Copyright" " inflate 1.2.3 Copyright" "libpng version 1.6.37" "Copyright (C) 1998, Thomas G. Lane")
+
+failures=0
+check() {
+    local what=$1
+    shift
+    if "$@"; then echo "ok    $what"; else echo "FAIL  $what"; failures=$((failures + 1)); fi
+}
+holds() { strings -a "$1" | grep -qF -- "$2"; }
+needs() { readelf -d "$1" | grep -q "(NEEDED).*\[$2"; }
+
+for program in "$windows" "$linux"; do
+    [ -f "$program" ] || { echo "no $program"; exit 1; }
+    for copy in "${copies[@]}"; do
+        check "$program: no \"$copy\"" eval '! holds "$program" "$copy"'
+    done
+done
+# What the system's libraries put in: Debian's versions, whatever they are.
+check "the Windows program holds the cross-built libpng" holds "$windows" "libpng version 1.6."
+check "... and zlib's inflate" eval 'strings -a "$windows" | grep -Eq "^ inflate 1\.[0-9]+\.[0-9]+ Copyright"'
+for library in libz.so libpng16.so libjpeg.so; do
+    check "the Linux program needs the system's $library" needs "$linux" "$library"
+done
+[ $failures = 0 ] || { echo "system codecs: $failures failed"; exit 1; }
+echo "system codecs: the programs hold no codec copy of JUCE's"
