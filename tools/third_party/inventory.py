@@ -10,7 +10,7 @@ import subprocess
 import sys
 
 from . import juce
-from .common import cache_value, cpe, juce_modules, run
+from .common import cache_value, cpe, run
 
 
 # The licence of each library as compiled into the programs, in SPDX terms. JUCE's comes from
@@ -125,8 +125,8 @@ def inventory(windows_build, linux_build, linux_program, output):
             components[key] = record
 
     # JUCE and the UTF-8 library, compiled into both programs.
+    add(juce.component({"windows": windows_build, "linux": linux_build}))
     for program, build in (("windows", windows_build), ("linux", linux_build)):
-        add(juce.component(build, juce_modules(build)[1], [program]))
         utf8cpp = package_of(next(pathlib.Path(cache_value(build, "utf8cpp_DIR")).glob("*.cmake")))
         add(component("utfcpp", utf8cpp, [program], "static", f"/usr/share/doc/{utf8cpp['package']}/copyright"))
 

@@ -7,7 +7,7 @@ import pathlib
 import re
 import sys
 
-from .common import cache_value, cpe
+from .common import cache_value, cpe, juce_modules
 
 RECORD = pathlib.Path("third_party/JUCE.json")
 
@@ -58,10 +58,15 @@ def tree_of(build):
     return tree, facts
 
 
-def component(build, modules, programs):
-    """JUCE as an upstream component: its identity from the tree's record, its licence from the
-    headers of the modules that the build compiled."""
-    tree, facts = tree_of(build)
+def component(builds):
+    """JUCE as an upstream component of the programs whose builds are given ({program: build}):
+    its identity from the tree's record, its licence from the headers of the modules that the
+    builds compiled. Both builds must have compiled the same tree."""
+    trees = {build: tree_of(build) for build in builds.values()}
+    (tree, facts), *others = trees.values()
+    if any(other != (tree, facts) for other in others):
+        sys.exit(f"third-party: the builds compiled JUCE from different trees: {', '.join(str(t) for t, _ in trees.values())}")
+    modules = sorted({m for build in builds.values() for m in juce_modules(build)[1]})
     per_module = {m: module_licence(module_notice(tree / "modules", m), m) for m in modules}
     return {
         "name": facts["name"],
@@ -70,7 +75,7 @@ def component(build, modules, programs):
         "source": None, "version": None, "package": None, "package_version": None, "arch": None,
         "licence": " AND ".join(sorted({m["licence"] for m in per_module.values()})),
         "linking": "static",
-        "programs": programs,
+        "programs": sorted(builds),
         "copyright_file": None,
         "licence_files": [str(tree / "LICENSE.md")],
         "licence_texts": sorted({m["licence_text"] for m in per_module.values() if m["licence_text"]}),

@@ -36,8 +36,8 @@ def notices(inventory_file, program, name, firmware, output):
     def origin(c):
         if c.get("tree"):
             tree = c["tree"]
-            return (f"upstream source {tree['path']} in the program's source tarball (tag {tree['tag']}, "
-                    f"commit {tree['commit']})")
+            return (f"upstream source {tree['path']} in the program's source tarball, tag {tree['tag']}, "
+                    f"commit {tree['commit']}")
         return f"Debian source package {c['source']} {c['version']}"
 
     lines = [f"{name} for {system}: third-party notices", "",

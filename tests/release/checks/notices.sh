@@ -57,7 +57,7 @@ notices_words=(
   "libgcc as GCC 12.2.0                                            | ^ *[0-9]+\. libgcc \(GCC\) 12\.2\.0, Debian source package gcc-mingw-w64 "
   "libssp, the stack protector's runtime, as GCC 12.2.0            | ^ *[0-9]+\. libssp \(GCC\) 12\.2\.0, Debian source package gcc-mingw-w64 "
   "the GCC Runtime Library Exception's text                        | GCC RUNTIME LIBRARY EXCEPTION"
-  "JUCE as upstream's 7.0.12 from the tree, ISC and GPL-3.0-only   | ^ *[0-9]+\. JUCE 7\.0\.12, upstream source third_party/JUCE in the program's source tarball \(tag 7\.0\.12, commit $(juce_fact commit)\): GPL-3\.0-only AND ISC$"
+  "JUCE as upstream's 7.0.12 from the tree, ISC and GPL-3.0-only   | ^ *[0-9]+\. JUCE 7\.0\.12, upstream source third_party/JUCE in the program's source tarball, tag 7\.0\.12, commit $(juce_fact commit): GPL-3\.0-only AND ISC$"
   "JUCE's archive and its SHA-256                                  | ^  as the archive JUCE-7\.0\.12\.tar\.xz \(SHA-256 $(juce_fact archive.sha256)\)$"
   "the GUI modules taken under the GPL v3                          | ^The modules that JUCE offers under its own licence or the GPL v3 are used here under the GPL v3"
   "the firmware, as its maker states it                            | $(ere "$(python3 tools/firmware_statement.py check resources/VorlanRX47.uf2)")"
