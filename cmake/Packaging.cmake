@@ -28,6 +28,15 @@ execute_process(
     COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/tools/firmware_statement.py" stanza
             "${PROJECT_SOURCE_DIR}/resources/VorlanRX47.uf2"
     OUTPUT_VARIABLE RX47_FIRMWARE_STANZA OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+# JUCE's own statement of its terms goes into the copyright file word for word, as a paragraph's
+# continuation lines: each line indented, an empty one as " .".
+set(juce_licence_file "${PROJECT_SOURCE_DIR}/third_party/JUCE/LICENSE.md")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${juce_licence_file}")
+file(READ "${juce_licence_file}" RX47_JUCE_LICENCE)
+string(STRIP "${RX47_JUCE_LICENCE}" RX47_JUCE_LICENCE)
+string(REPLACE "\n" "\n " RX47_JUCE_LICENCE " ${RX47_JUCE_LICENCE}")
+string(REPLACE "\n \n" "\n .\n" RX47_JUCE_LICENCE "${RX47_JUCE_LICENCE}")
+string(REPLACE "\n \n" "\n .\n" RX47_JUCE_LICENCE "${RX47_JUCE_LICENCE}")
 configure_file("${packaging}/copyright" "${staged}/copyright" @ONLY)
 rx47_gzip("${staged}/VorlanRX47Updater.1" "${staged}/VorlanRX47Updater.1.gz")
 rx47_gzip("${packaging}/changelog" "${staged}/changelog.gz")

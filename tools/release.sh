@@ -171,11 +171,12 @@ gzip -9 -n -c "$notices/linux.txt" > "$notices/THIRD-PARTY-NOTICES.txt.gz"
 
 step "Debian package"
 quietly "$work/logs/cpack.log" cpack -B "$linux/package" --config "$linux/CPackConfig.cmake"
-# CPack knows no Built-Using: the field that names the source packages compiled into the program.
+# CPack knows no Built-Using: the field that names the Debian source packages compiled into the
+# program. JUCE is not one: its source is the project's own tree, in the source tarball.
 built_using=$(python3 -c 'import json, sys
 rows = json.load(open(sys.argv[1]))
 print(", ".join(sorted({"%s (= %s)" % (c["source"], c["version"]) for c in rows
-                        if "linux" in c["programs"] and c["linking"] == "static"})))' "$work/inventory.json")
+                        if "linux" in c["programs"] and c["linking"] == "static" and c["source"]})))' "$work/inventory.json")
 unpacked_deb=$work/deb-root
 rm -rf "$unpacked_deb"
 dpkg-deb -R "$linux/package/$deb_name" "$unpacked_deb"

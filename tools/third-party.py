@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """What third-party software the release's two programs hold, found from their builds, and the
 release files made from it. Debian's package database names every package, version and copyright
-file; the builds say which files they took:
+file; JUCE's record third_party/JUCE.json and its modules' headers name JUCE, whose upstream
+source is in the project's tree; the builds say which files they took:
 
   the Windows program  JUCE's modules compiled in, the UTF-8 library, libpng and libjpeg built
                        from source by tools/build-mingw-deps.sh (its built-from.txt), and what
@@ -11,7 +12,8 @@ file; the builds say which files they took:
                        readelf -d shows it to load.
 
 Each component is named by its upstream project and version, with the CPE that vulnerability
-databases know it by, and traced to the Debian source package its bytes came from.
+databases know it by, and traced to the Debian source package its bytes came from, or for JUCE
+to upstream's tag, commit and archive, with each change made to it here.
 
   third-party.py inventory WINDOWS_BUILD LINUX_BUILD LINUX_PROGRAM OUT.json
   third-party.py lag INVENTORY OUT.json [--accept SOURCE=VERSION[:ID,...]]...

@@ -4,11 +4,14 @@ schema (the CycloneDX project's schema files, from its npm package); every packa
 by the purl project's own library (packageurl-js, run with Node.js) and every CPE well formed
 by the CPE 2.3 formatted-string grammar; each library compiled in named by its upstream version,
 its package URL the Debian source package at the version that the third-party source's .dsc or
-dpkg-query reports; each library that the Linux program loads as the Debian package depends on
-it, with no version of the build machine's; the two programs, the firmware and every other
-release file with their SHA-256; the firmware with its maker's statement. Prints one line per
-library, "<program> <source package> <version> <linking>", for the caller to compare with what
-the programs show.
+dpkg-query reports; JUCE, whose upstream source is the project's tree, as its record
+third_party/JUCE.json and the tree itself say (package URL of upstream's repository at the tree's
+version, CPE, commit, the archive's SHA-256) with every commit that changed the tree since it came
+in as an unofficial patch; each library that the Linux program loads as the Debian package
+depends on it, with no version of the build machine's; the two programs, the firmware and every
+other release file with their SHA-256; the firmware with its maker's statement. Prints one line
+per library, "<program> <source package or tree> <version> <linking>", for the caller to compare
+with what the programs show.
 
     check-sbom.py <bom.json> <schema folder> <release folder> <firmware> <third-party source tar>
                   <packageurl-js folder> <.deb>
@@ -26,7 +29,8 @@ import urllib.parse
 
 import jsonschema
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tools"))
+REPO = pathlib.Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(REPO / "tools"))
 import firmware_statement  # noqa: E402
 
 # The CPE 2.3 formatted string binding (NISTIR 7695, 6.2): eleven components after "cpe:2.3",
@@ -37,6 +41,63 @@ CPE = re.compile(r"^cpe:2\.3:[aho*-]" + f"(?::{CPE_VALUE}){{10}}$")
 
 def sha256(path):
     return hashlib.sha256(pathlib.Path(path).read_bytes()).hexdigest()
+
+
+def cpe_faults(library):
+    if not CPE.match(library.get("cpe", "")):
+        return [f"{library['name']}: no well-formed CPE 2.3 ({library.get('cpe')})"]
+    if library["cpe"].split(":")[5].replace("\\", "") != library["version"]:
+        return [f"{library['name']}: the CPE's version is not {library['version']}"]
+    return []
+
+
+def tree_changes(path):
+    """The commits that changed the tree after the one that brought it in: each one's subject and
+    the files it changed, relative to the tree."""
+    git = ["git", "-C", str(REPO)]
+    commits = subprocess.run(git + ["log", "--reverse", "--format=%H", "--", path], capture_output=True, text=True,
+                             check=True).stdout.split()
+    changes = []
+    for commit in commits[1:]:
+        subject = subprocess.run(git + ["log", "-1", "--format=%s", commit], capture_output=True, text=True,
+                                 check=True).stdout.strip()
+        files = subprocess.run(git + ["show", "--format=", "--name-only", commit, "--", path], capture_output=True,
+                               text=True, check=True).stdout.split()
+        changes.append((subject, [f.removeprefix(f"{path}/") for f in files]))
+    return changes
+
+
+def tree_faults(library, purl, props):
+    """A library that the project's tree holds, against the tree's record, the tree and its history."""
+    record = json.loads((REPO / "third_party/JUCE.json").read_text())
+    faults = []
+    if props.get("vorlanrx47updater:source-tree") != record["path"]:
+        return [f"{library['name']}: from the tree {props.get('vorlanrx47updater:source-tree')}, which has no record"]
+    stated = re.search(r"^project\(JUCE VERSION ([0-9.]+)", (REPO / record["path"] / "CMakeLists.txt").read_text(), re.M)[1]
+    if library.get("version") != stated or record["version"] != stated:
+        faults.append(f"{library['name']}: version {library.get('version')}, the tree is {stated}")
+    repository = urllib.parse.urlparse(record["repository"]).path.strip("/").lower().split("/")
+    if (purl["type"], purl["namespace"], purl["name"], purl["version"]) != ("github", *repository, stated):
+        faults.append(f"{library['purl']}: not upstream's repository {record['repository']} at {stated}")
+    faults += cpe_faults(library)
+    if library.get("cpe", "").split(":")[3:5] != [record["cpe_vendor"], record["cpe_product"]]:
+        faults.append(f"{library['name']}: the CPE names no {record['cpe_vendor']}:{record['cpe_product']}")
+    if library.get("hashes") != [{"alg": "SHA-256", "content": record["archive"]["sha256"]}]:
+        faults.append(f"{library['name']}: not the SHA-256 of {record['archive']['name']}")
+    if props.get("vorlanrx47updater:upstream-commit") != record["commit"] or not re.fullmatch(r"[0-9a-f]{40}", record["commit"]):
+        faults.append(f"{library['name']}: upstream commit {props.get('vorlanrx47updater:upstream-commit')}, "
+                      f"the record says {record['commit']}")
+    vcs = [r for r in library.get("externalReferences", []) if r["type"] == "vcs"]
+    if [(r["url"], record["commit"] in r.get("comment", "")) for r in vcs] != [(record["repository"], True)]:
+        faults.append(f"{library['name']}: no vcs reference to {record['repository']} at {record['commit']}")
+    patches = [(p["type"], p["resolves"][0]["name"], p["resolves"][0]["description"])
+               for p in library.get("pedigree", {}).get("patches", [])]
+    changes = [("unofficial", subject, ", ".join(files)) for subject, files in tree_changes(record["path"])]
+    if [(kind, name, description.split(": ", 1)[0]) for kind, name, description in patches] != changes:
+        faults.append(f"{library['name']}: patches {patches}, but the commits that changed {record['path']} are {changes}")
+    if not library.get("licenses"):
+        faults.append(f"{library['name']}: no licence")
+    return faults
 
 
 def main():
@@ -124,6 +185,10 @@ def main():
             if not purl:
                 faults.append(f"{library['name']}: no package URL that parses")
                 continue
+            if "vorlanrx47updater:source-tree" in props:
+                faults += tree_faults(library, purl, props)
+                print(program, props["vorlanrx47updater:source-tree"], library.get("version"), props["vorlanrx47updater:linking"])
+                continue
             if (purl["type"], purl["namespace"], purl["qualifiers"].get("distro")) != ("deb", "debian", "debian-12"):
                 faults.append(f"{library['purl']}: not a Debian 12 package")
             linking = props["vorlanrx47updater:linking"]
@@ -144,10 +209,7 @@ def main():
             source, version = props["vorlanrx47updater:debian-source"].split(" ", 1)
             if (purl["name"], purl["version"], purl["qualifiers"].get("arch")) != (source, version, "source"):
                 faults.append(f"{library['purl']}: not the source package {source} {version}")
-            if not CPE.match(library.get("cpe", "")):
-                faults.append(f"{library['name']}: no well-formed CPE 2.3 ({library.get('cpe')})")
-            elif library["cpe"].split(":")[5].replace("\\", "") != library["version"]:
-                faults.append(f"{library['name']}: the CPE's version is not {library['version']}")
+            faults += cpe_faults(library)
             if re.search(r"[-+~:]|deb|ds|dfsg", library["version"]):
                 faults.append(f"{library['name']}: {library['version']} is not an upstream version")
             if source in dsc_versions and dsc_versions[source] != version:

@@ -6,7 +6,7 @@ import re
 import subprocess
 import sys
 
-from .common import cache_value, juce_modules, load, run, sha256
+from .common import cache_value, load, run, sha256
 
 
 # The tools that the builds run, whose versions decide the bytes of a rebuild; the headers and
@@ -40,17 +40,14 @@ def owners(paths):
 
 def read_by(build):
     """What a build read from the system: the headers in its compiler's dependency records
-    (ninja -t deps), the JUCE sources it compiled, the CMake package configurations it found and
-    the libraries on its link lines, the
-    compiler's own included. Its own folders are left out, the MinGW libraries built from
-    source inside it among them (Built-From-Source)."""
+    (ninja -t deps), the CMake package configurations it found and the libraries on its link
+    lines, the compiler's own included. Its own folders are left out: JUCE's tree in its source
+    (Built-From-Tree), and the MinGW libraries built from source inside it (Built-From-Source)."""
     build = pathlib.Path(build)
     inside = (str(build.resolve()), cache_value(build, "CMAKE_HOME_DIRECTORY"))
     deps = run("ninja", "-C", str(build), "-t", "deps")
     paths = {line.strip() for line in deps.splitlines() if line.startswith("    /")}
-    modules_dir, modules = juce_modules(build)
-    paths |= {str(pathlib.Path(modules_dir) / m / f"{m}.cpp") for m in modules}
-    # The CMake package configurations that find_package read (JUCE's, the UTF-8 library's).
+    # The CMake package configurations that find_package read (the UTF-8 library's among them).
     for folder in re.findall(r"^\w+_DIR:PATH=(/\S+)$", (build / "CMakeCache.txt").read_text(), re.M):
         paths |= {str(f) for f in pathlib.Path(folder).glob("*.cmake")}
     compiler = re.search(r'set\(CMAKE_CXX_COMPILER "(.+?)"\)',
@@ -72,7 +69,8 @@ def buildinfo(inventory_file, name, version, commit, output, builds, artefacts):
     """The build record, after Debian's .buildinfo: the commit, its time (the builds' date), the
     SHA-256 of everything the release made before it, and every installed package that the builds
     ran as a tool or read headers, sources or libraries from, at its version: what a rebuild needs
-    to match."""
+    to match; and the third-party source that the project's own tree holds, as upstream released
+    it (JUCE)."""
     packages = set()
     for package in BUILD_TOOLS:
         if subprocess.run(["dpkg-query", "-W", package], capture_output=True).returncode == 0:
@@ -85,8 +83,11 @@ def buildinfo(inventory_file, name, version, commit, output, builds, artefacts):
     installed = {}
     for package in sorted(packages):
         installed[package] = run("dpkg-query", "-W", "-f=${Version}", package)
-    built_from = [f" {c['source']} (= {c['version']})" for c in load(inventory_file)
-                  if c["linking"] == "static" and not c["package"]]
+    components = load(inventory_file)
+    built_from = [f" {c['source']} (= {c['version']})" for c in components
+                  if c["linking"] == "static" and c["source"] and not c["package"]]
+    trees = sorted({(c["tree"]["path"], c["upstream_version"], c["tree"]["commit"], c["tree"]["archive"]["name"],
+                     c["tree"]["archive"]["sha256"]) for c in components if c.get("tree")})
     epoch = int(os.environ["SOURCE_DATE_EPOCH"])
     date = datetime.datetime.fromtimestamp(epoch, datetime.timezone.utc).strftime("%a, %d %b %Y %H:%M:%S +0000")
     lines = ["Format: 1.0", f"Source: {name}", f"Version: {version}", f"Commit: {commit}",
@@ -94,7 +95,10 @@ def buildinfo(inventory_file, name, version, commit, output, builds, artefacts):
              f"Build-Origin: {run('sh', '-c', '. /etc/os-release && echo $PRETTY_NAME').strip()}",
              "Checksums-Sha256:"]
     lines += [f" {sha256(a)} {os.path.getsize(a)} {os.path.basename(a)}" for a in artefacts]
-    lines += ["Built-From-Source:"] + sorted(built_from) + ["Installed-Build-Depends:"]
+    lines += ["Built-From-Source:"] + sorted(built_from)
+    lines += ["Built-From-Tree:"] + [f" {path} (= {version}) commit {commit} {archive} sha256 {digest}"
+                                     for path, version, commit, archive, digest in trees]
+    lines += ["Installed-Build-Depends:"]
     lines += [f" {package} (= {installed[package]})," for package in sorted(installed)]
     lines[-1] = lines[-1].rstrip(",")
     lines += ["Environment:", f' SOURCE_DATE_EPOCH="{epoch}"', ' TZ="UTC"', ' LC_ALL="C.UTF-8"', ' umask="022"']

@@ -33,6 +33,11 @@ def juce_modules(build):
     return modules_dir, sorted(found)
 
 
+def cpe(vendor, product, version):
+    escaped = re.sub(r"([^A-Za-z0-9._-])", r"\\\1", version)
+    return f"cpe:2.3:a:{vendor}:{product}:{escaped}:*:*:*:*:*:*:*"
+
+
 def load(path):
     return json.loads(pathlib.Path(path).read_text())
 

@@ -1,7 +1,7 @@
 """The inventory: what third-party software each of the two programs holds, found from their
 builds and traced with Debian's package database to its package, source and version, with its
-upstream name, version, CPE and licence."""
-import fnmatch
+upstream name, version, CPE and licence; JUCE, whose upstream source is in the project's tree, as
+that tree's record says (juce.py)."""
 import json
 import os
 import pathlib
@@ -9,11 +9,12 @@ import re
 import subprocess
 import sys
 
-from .common import cache_value, juce_modules, run
+from . import juce
+from .common import cache_value, cpe, run
 
 
 # The licence of each library as compiled into the programs, in SPDX terms. JUCE's comes from
-# its copyright file, module by module (see juce_licence).
+# its modules' headers (juce.py).
 LICENCES = {
     "libpng1.6": "libpng-2.0",
     "libjpeg-turbo": "IJG AND BSD-3-Clause AND Zlib",
@@ -35,14 +36,10 @@ STATEMENTS = {
 }
 
 
-DEBIAN_TO_SPDX = {"ISC": "ISC", "GPL-3": "GPL-3.0-only", "GPL-3+": "GPL-3.0-or-later"}
-
-
 # Each component as its upstream project calls it, by source package or, where one source package
 # gives several, by the static library linked: the title, and the CPE 2.3 vendor and product
 # under which vulnerability databases list it.
 IDENTITIES = {
-    "juce": ("JUCE", "juce", "juce"),
     "utfcpp": ("UTF8-CPP", "nemtrif", "utfcpp"),
     "libpng1.6": ("libpng", "libpng", "libpng"),
     "libjpeg-turbo": ("libjpeg-turbo", "libjpeg-turbo", "libjpeg-turbo"),
@@ -63,11 +60,6 @@ def upstream_version(version):
     return re.sub(r"[+~](ds|dfsg|repack).*$", "", version)
 
 
-def cpe(vendor, product, version):
-    escaped = re.sub(r"([^A-Za-z0-9._-])", r"\\\1", version)
-    return f"cpe:2.3:a:{vendor}:{product}:{escaped}:*:*:*:*:*:*:*"
-
-
 def package_of(path):
     """The installed binary package that owns a file, and its version and source."""
     # dpkg knows a file by the path that its package ships, which merged /usr or a symbolic link
@@ -84,32 +76,6 @@ def package_of(path):
     fields = run("dpkg-query", "-W", "-f=${Package}\t${Version}\t${source:Package}\t${source:Version}\t${Architecture}",
                  owner).split("\t")
     return dict(zip(("package", "package_version", "source", "version", "arch"), fields))
-
-
-def copyright_paragraphs(text):
-    return [p for p in re.split(r"\n\s*\n", text) if p.strip()]
-
-
-def field(paragraph, name):
-    match = re.search(rf"^{name}:[ \t]*(.*(?:\n[ \t].*)*)", paragraph, re.M | re.I)
-    return match[1].strip() if match else None
-
-
-def juce_licence(copyright_file, modules):
-    """Each module's licence, from the last Files paragraph of JUCE's copyright file that matches
-    it, as the machine-readable format rules."""
-    paragraphs = [p for p in copyright_paragraphs(pathlib.Path(copyright_file).read_text()) if field(p, "Files")]
-    licences = {}
-    for module in modules:
-        path = f"modules/{module}/{module}.cpp"
-        chosen = None
-        for paragraph in paragraphs:
-            if any(fnmatch.fnmatchcase(path, pattern) for pattern in field(paragraph, "Files").split()):
-                chosen = paragraph
-        licence = field(chosen, "License").splitlines()[0].strip()
-        years = field(chosen, "Copyright").splitlines()[0].strip()
-        licences[module] = {"licence": DEBIAN_TO_SPDX.get(licence, f"LicenseRef-{licence}"), "copyright": years}
-    return licences
 
 
 def component(key, owner, programs, linking, copyright_file, upstream=None, **extra):
@@ -146,15 +112,6 @@ def gcc_version(package):
     return upstream_version(match[1]), match[1]
 
 
-def module_notice(modules_dir, module):
-    """A JUCE module's own notice: the first comment of its header, word for word."""
-    header = (pathlib.Path(modules_dir) / module / f"{module}.h").read_text(encoding="utf-8")
-    match = re.match(r"\s*(/\*.*?\*/)", header, re.S)
-    if not match:
-        sys.exit(f"third-party: {module}.h starts with no notice")
-    return match[1]
-
-
 def inventory(windows_build, linux_build, linux_program, output):
     components = {}
 
@@ -168,15 +125,8 @@ def inventory(windows_build, linux_build, linux_program, output):
             components[key] = record
 
     # JUCE and the UTF-8 library, compiled into both programs.
+    add(juce.component({"windows": windows_build, "linux": linux_build}))
     for program, build in (("windows", windows_build), ("linux", linux_build)):
-        modules_dir, modules = juce_modules(build)
-        juce = package_of(pathlib.Path(modules_dir) / modules[0] / f"{modules[0]}.cpp")
-        copyright_file = f"/usr/share/doc/{juce['package']}/copyright"
-        per_module = juce_licence(copyright_file, modules)
-        for module in modules:
-            per_module[module]["notice"] = module_notice(modules_dir, module)
-        licence = " AND ".join(sorted({m["licence"] for m in per_module.values()}))
-        add(component("juce", juce, [program], "static", copyright_file, licence=licence, modules=per_module))
         utf8cpp = package_of(next(pathlib.Path(cache_value(build, "utf8cpp_DIR")).glob("*.cmake")))
         add(component("utfcpp", utf8cpp, [program], "static", f"/usr/share/doc/{utf8cpp['package']}/copyright"))
 

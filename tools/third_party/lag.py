@@ -89,7 +89,8 @@ def lag(inventory_file, output, accepts):
         accepted[match[1]] = (match[2], match[3].split(",") if match[3] else [])
     records, refused = [], []
     for c in load(inventory_file):
-        if c["linking"] != "static":
+        # What the project's tree holds is upstream's own release, which no Debian version measures.
+        if c["linking"] != "static" or c.get("tree"):
             continue
         current = c["package_version"] if c["package"] else c["version"]
         newest = newest_listed(c)

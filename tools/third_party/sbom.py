@@ -31,10 +31,36 @@ def depends_of(deb):
     return depends
 
 
+def tree_entry(c, bom_ref):
+    """A library whose upstream source is in the project's tree: named as upstream tags it, with
+    the SHA-256 of the archive that the tree was unpacked from, and each change made to it here."""
+    tree = c["tree"]
+    return {
+        "type": "library", "bom-ref": bom_ref, "name": c["name"], "version": c["upstream_version"],
+        "supplier": {"name": tree["supplier"]}, "cpe": c["cpe"], "purl": tree["purl"],
+        "description": f"compiled from {tree['path']} in the release's source tarball, which is upstream's "
+                       f"{tree['archive']['name']} unpacked, with the changes that pedigree lists",
+        "licenses": [{"expression": c["licence"]}],
+        "hashes": [{"alg": "SHA-256", "content": tree["archive"]["sha256"]}],
+        "externalReferences": [{"type": "vcs", "url": tree["repository"],
+                                "comment": f"tag {tree['tag']}, commit {tree['commit']} ({tree['date']})"}],
+        "pedigree": {"patches": [{"type": "unofficial",
+                                  "resolves": [{"type": "defect", "name": patch["summary"],
+                                                "description": f"{', '.join(patch['files'])}: {patch['reason']}"}]}
+                                 for patch in tree["patches"]]},
+        "properties": [{"name": "vorlanrx47updater:linking", "value": c["linking"]},
+                       {"name": "vorlanrx47updater:source-tree", "value": tree["path"]},
+                       {"name": "vorlanrx47updater:upstream-commit", "value": tree["commit"]},
+                       {"name": "vorlanrx47updater:archive", "value": tree["archive"]["name"]},
+                       {"name": "vorlanrx47updater:archive-tar-sha256", "value": tree["archive"]["tar_sha256"]},
+                       {"name": "vorlanrx47updater:juce-modules", "value": " ".join(sorted(c["modules"]))}],
+    }
+
+
 def sbom(inventory_file, lag_file, name, version, firmware, deb, windows_program, linux_program, output, artefacts):
     """A CycloneDX 1.5 bill of materials of the two programs, the firmware they carry and the
     release's files: what is compiled in by upstream project, version and CPE, traced by package
-    URL to its Debian source package; what the Linux program loads as the Debian package depends
+    URL to its Debian source package or, for what the project's tree holds, to its upstream; what the Linux program loads as the Debian package depends
     on it; the firmware as its maker states it; and each security lag that the maker accepted."""
     components = load(inventory_file)
     lags = load(lag_file)
@@ -63,6 +89,8 @@ def sbom(inventory_file, lag_file, name, version, firmware, deb, windows_program
             if minimum:
                 record["properties"].append({"name": "vorlanrx47updater:minimum-version", "value": minimum})
             return record
+        if c.get("tree"):
+            return tree_entry(c, ref(c, program))
         record = {"type": "library", "bom-ref": ref(c, program), "name": c["name"], "version": c["upstream_version"],
                   "supplier": {"name": "Debian"}, "cpe": c["cpe"],
                   "purl": purl(c["source"], c["version"]),

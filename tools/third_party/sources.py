@@ -1,4 +1,5 @@
-"""The third-party source: the Debian source packages of every library compiled in, in one tar."""
+"""The third-party source: the Debian source packages of every library compiled in, in one tar.
+What the project's tree holds (JUCE) is in the release's own source tarball instead."""
 import io
 import os
 import pathlib
@@ -16,7 +17,7 @@ def fetch_sources(inventory_file, cache, fetched_dirs, output):
     does not serve is named in NOT-SERVED.txt in the tar, and said aloud."""
     cache = pathlib.Path(cache)
     cache.mkdir(parents=True, exist_ok=True)
-    wanted = sorted({(c["source"], c["version"]) for c in load(inventory_file) if c["linking"] == "static"})
+    wanted = sorted({(c["source"], c["version"]) for c in load(inventory_file) if c["linking"] == "static" and c["source"]})
     files, not_served = [], []
     for source, version in wanted:
         dsc = f"{source}_{re.sub(r'^[0-9]+:', '', version)}.dsc"

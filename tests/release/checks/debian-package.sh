@@ -20,7 +20,7 @@ package_files=(
   "lib/udev/rules.d/70-vorlanrx47updater.rules       | ATTRS\{idVendor\}==\"16d0\", ATTRS\{idProduct\}==\"13a1\", TAG\+=\"uaccess\""
   "lib/udev/rules.d/70-vorlanrx47updater.rules       | 13a1.*ENV\{ID_MM_DEVICE_IGNORE\}=\"1\""
   "usr/share/man/man1/VorlanRX47Updater.1.gz         | -"
-  "$doc/copyright                                    | ^Files: juce/modules/juce_core/\*"
+  "$doc/copyright                                    | ^Files: third_party/JUCE/modules/juce_core/\*"
   "$doc/User-Guide.html                              | data:image/png"
   "$doc/THIRD-PARTY-NOTICES.txt.gz                   | -"
 )
@@ -57,8 +57,17 @@ e2e_check "... and a copyright file that states the firmware image's own terms" 
 e2e_check "... the image's paragraph after Files: *, so that it rules" python3 -c 'import re, sys
 text = open(sys.argv[1]).read()
 assert 0 <= text.index("\nFiles: *\n") < text.index("\nFiles: resources/VorlanRX47.uf2\n")' "$root/$doc/copyright"
-e2e_check "... a Built-Using field naming the source packages compiled in" grep -Eq \
-    '^Built-Using: juce \(= [^)]+\), utfcpp \(= [^)]+\)$' <(dpkg-deb -f "$dist/$deb" Built-Using | sed 's/^/Built-Using: /')
+e2e_check "... JUCE's own LICENSE.md in it word for word, as continuation lines" python3 -c 'import sys
+licence = open(sys.argv[1]).read().strip().split("\n")
+lines = ["" if line in (" .", "") else line[1:] for line in open(sys.argv[2]).read().split("\n")]
+assert any(lines[i:i + len(licence)] == licence for i in range(len(lines)))' third_party/JUCE/LICENSE.md "$root/$doc/copyright"
+e2e_check "... the JUCE paragraphs after Files: *, the ISC one last, so that each rules its files" python3 -c 'import sys
+text = open(sys.argv[1]).read()
+assert 0 <= text.index("\nFiles: *\n") < text.index("\nFiles: third_party/JUCE/*\n") < text.index("\nFiles: third_party/JUCE/modules/juce_core/*\n")' \
+    "$root/$doc/copyright"
+# JUCE is not among them: its source is the project's own, in the source tarball.
+e2e_check "... a Built-Using field naming the Debian source packages compiled in" grep -Eq \
+    '^Built-Using: utfcpp \(= [^)]+\)$' <(dpkg-deb -f "$dist/$deb" Built-Using | sed 's/^/Built-Using: /')
 e2e_check "... a desktop entry that desktop-file-validate accepts" \
     desktop-file-validate "$root/usr/share/applications/vorlanrx47updater.desktop"
 for size in 16 24 32 48 64 128 256; do

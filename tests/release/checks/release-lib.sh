@@ -20,6 +20,10 @@ repo=$PWD
 # shellcheck source=tests/lib/e2e-lib.sh
 source tests/lib/e2e-lib.sh
 ere() { sed 's/[][\.^$()|*+?{}]/\\&/g' <<< "$1"; }
+# A fact of JUCE's tree as its record third_party/JUCE.json states it: juce_fact commit,
+# juce_fact archive.sha256.
+juce_fact() { python3 -c 'import functools, json, sys
+print(functools.reduce(lambda facts, key: facts[key], sys.argv[1].split("."), json.load(open("third_party/JUCE.json"))))' "$1"; }
 # The pictures in a user guide.
 pictures() { grep -o 'src="data:image/png;base64,' "$1" | wc -l; }
 
@@ -57,10 +61,11 @@ while read -r accepted; do
 done < <(cat "$again/accept-lag" 2> /dev/null)
 
 # What the programs show to hold, in their strings or in the headers that their build compiled
-# (ninja -t deps) | the Debian source package whose notice must go with them. The notices and
-# the bill of materials are both checked against it.
+# (ninja -t deps) | the Debian source package whose notice must go with them, or the folder of the
+# project's tree that holds its upstream source. The notices and the bill of materials are both
+# checked against it.
 windows_evidence=(
-  "strings JUCE v[0-9]                                | juce"
+  "strings JUCE v[0-9]                                | third_party/JUCE"
   "deps    /usr/include/utf8cpp/                      | utfcpp"
   "strings libpng version [0-9]                       | libpng1.6"
   "strings libjpeg-turbo version [0-9]                | libjpeg-turbo"
@@ -70,7 +75,7 @@ windows_evidence=(
   "strings basic_string|St9exception                  | gcc-mingw-w64"
 )
 linux_evidence=(
-  "strings JUCE v[0-9]                                | juce"
+  "strings JUCE v[0-9]                                | third_party/JUCE"
   "deps    /usr/include/utf8cpp/                      | utfcpp"
 )
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The source tarball is the commit, no more and no less, with plain permissions.
+# The source tarball is the commit, no more and no less, with plain permissions; it carries JUCE's
+# tree, the source of the JUCE that the programs hold.
 # shellcheck source=tests/release/checks/release-lib.sh
 source "$(dirname "$0")/release-lib.sh"
 
@@ -12,5 +13,10 @@ e2e_check "the source tarball holds exactly the commit's files" diff \
     <(git ls-tree -r --name-only HEAD | sort)
 
 e2e_check "... every file 644 or 755, every folder 755" bash -c '! tar -tvzf "$1" | grep -Ev "^(-rw-r--r--|-rwxr-xr-x|drwxr-xr-x|lrwxrwxrwx) "' _ "$dist/$tarball"
+
+for file in third_party/JUCE.json third_party/JUCE/LICENSE.md third_party/JUCE/CMakeLists.txt \
+            third_party/JUCE/modules/{juce_core,juce_events,juce_data_structures,juce_graphics,juce_gui_basics}/juce_*.cpp; do
+    e2e_check "... with JUCE's $file" cmp "$unpacked/source/$name/$file" "$file"
+done
 
 release_checker_end

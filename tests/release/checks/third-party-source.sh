@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The third-party source: the Debian source package of every library compiled in, which
 # dpkg-source unpacks with its checksums verified, or NOT-SERVED.txt naming what the archive did
-# not serve; the GPL's and the image libraries' sources always whole.
+# not serve; the GPL's and the image libraries' sources always whole. JUCE is not among them: its
+# source is the project's tree, in the source tarball (source-tarball.sh).
 # shellcheck source=tests/release/checks/release-lib.sh
 source "$(dirname "$0")/release-lib.sh"
 
@@ -9,7 +10,7 @@ echo "third-party source"
 rm -rf "$unpacked/third-party"
 mkdir -p "$unpacked/third-party"
 tar -xf "$dist/$third_party_source" -C "$unpacked/third-party"
-for source in juce libpng1.6 libjpeg-turbo libz-mingw-w64 utfcpp mingw-w64; do
+for source in libpng1.6 libjpeg-turbo libz-mingw-w64 utfcpp mingw-w64; do
     dsc=$(find "$unpacked/third-party/$source" -name '*.dsc' 2> /dev/null | sed -n 1p)
     e2e_check "the third-party source has the Debian source package $source" [ -n "$dsc" ]
     [ -n "$dsc" ] || continue
@@ -25,9 +26,12 @@ for source in juce libpng1.6 libjpeg-turbo libz-mingw-w64 utfcpp mingw-w64; do
     e2e_check "... which dpkg-source -x unpacks, its checksums verified" \
         bash -c 'cd "$(dirname "$1")" && dpkg-source --no-copy -x "$1" unpacked > unpack.log 2>&1 && rm -rf unpacked' _ "$dsc"
 done
-for source in juce libpng1.6 libjpeg-turbo; do
+for source in libpng1.6 libjpeg-turbo; do
     e2e_check "the GPL's and the image libraries' sources are there whole: $source" \
         fails grep -q "^  $source/" "$unpacked/third-party/NOT-SERVED.txt"
 done
+
+e2e_check "... and no Debian source package of JUCE, whose source the source tarball holds" \
+    fails bash -c 'ls "$1" | grep -qi juce' _ "$unpacked/third-party"
 
 release_checker_end
