@@ -150,18 +150,22 @@ check_record() {
     cp "$(record_file)" "$screen_dir/" 2> /dev/null || true
 }
 
-# The centres of the notice's and the main window's areas, a pixel or two apart at the most.
+# The centres of the notice's and the main window's areas: across, a pixel or two apart at the
+# most; down, no further apart than the height of the title bar that the window manager puts
+# above the main window's area (JUCE centres on the window as it placed it, before the frame).
 centre_of() {
     local X Y WIDTH HEIGHT
     eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
     echo "$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"
 }
 notice_centred() {
-    local nx ny mx my
+    local nx ny mx my dx dy title
     read -r nx ny < <(centre_of "$(any_notice)")
     read -r mx my < <(centre_of "$(main_window)")
-    [ $((nx - mx)) -ge -2 ] && [ $((nx - mx)) -le 2 ] && [ $((ny - my)) -ge -2 ] && [ $((ny - my)) -le 2 ] \
-        || { note "notice centred at $nx,$ny, the main window at $mx,$my"; return 1; }
+    title=$(xprop -id "$(main_window)" _NET_FRAME_EXTENTS | awk -F', *' '/=/ { print $3 }')
+    dx=$((nx - mx)) dy=$((ny - my))
+    [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le $((${title:-0} + 2)) ] \
+        || { note "notice centred at $nx,$ny, the main window at $mx,$my, its title bar ${title:-0} px high"; return 1; }
 }
 
 check_round() {
@@ -507,7 +511,9 @@ run_scenario() {
     # Seen by the functions called from here.
     local screen_dir="$artifacts/$name" scenario_work="$work/$name" sim_work="$work/$name/instrument"
     local drive_at=$desktop_drive app_pid current_behaviour screen_shots=0 e2e_failures=0 e2e_failed_checks=()
-    local mounted_by=desktop stale_contents="" other_board_pid=""
+    local mounted_by=desktop stale_contents="" other_board_pid="" screen_window_at=""
+    # Its notices must be centred on the window, wherever it is.
+    [ "$name" != retry ] || screen_window_at="40 60"
     # udisks2 as in a desktop session: it knows the disk soon after it shows (it knows it only
     # after 2 s for "late-object"), and mounts it for a user with an active local session (for
     # nobody's for "no-session").

@@ -354,6 +354,14 @@ play_round() {
     fi
 }
 
+# The main window's centre at least 100 px from the screen's (1024 x 768).
+window_moved() {
+    local X Y WIDTH HEIGHT dx dy
+    eval "$(xdotool getwindowgeometry --shell "$(main_window)" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    dx=$((X + WIDTH / 2 - 512)) dy=$((Y + HEIGHT / 2 - 384))
+    [ "${dx#-}" -ge 100 ] || [ "${dy#-}" -ge 100 ]
+}
+
 # play_session <end> <round...>: the program's window appears, each round "behaviour > notice"
 # goes to the caller's run_round, and the session ends: "quits" (the program has quit by
 # itself), "close" (closed through its close box), or any other end names a function of the
@@ -368,6 +376,13 @@ play_session() {
     fi
     e2e_check "one window titled \"$screen_title\"" one_main_window
     shot window
+    # screen_window_at "<x> <y>": the window moved there first, away from the screen's centre,
+    # where a notice centred on the screen and one centred on the window would look alike.
+    if [ -n "${screen_window_at:-}" ]; then
+        # shellcheck disable=SC2086
+        xdotool windowmove --sync "$(main_window)" $screen_window_at
+        e2e_check "the window moved away from the screen's centre" wait_for 5 window_moved
+    fi
     for round in "$@"; do
         run_round "$(trim "${round%%>*}")" "$(trim "${round#*>}")"
     done
