@@ -92,9 +92,17 @@ def tree_faults(library, purl, props):
         faults.append(f"{library['name']}: no vcs reference to {record['repository']} at {record['commit']}")
     patches = [(p["type"], p["resolves"][0]["name"], p["resolves"][0]["description"])
                for p in library.get("pedigree", {}).get("patches", [])]
-    changes = [("unofficial", subject, ", ".join(files)) for subject, files in tree_changes(record["path"])]
+    # Against the commits that changed the tree, where the clone has the history; a shallow one
+    # has not, and the record's list stands in for them.
+    shallow = subprocess.run(["git", "-C", str(REPO), "rev-parse", "--is-shallow-repository"], capture_output=True,
+                             text=True, check=True).stdout.strip() == "true"
+    if shallow:
+        print("check-sbom: a shallow clone: the patches compared with the tree's record, not its history")
+        changes = [("unofficial", p["summary"], ", ".join(p["files"])) for p in record["patches"]]
+    else:
+        changes = [("unofficial", subject, ", ".join(files)) for subject, files in tree_changes(record["path"])]
     if [(kind, name, description.split(": ", 1)[0]) for kind, name, description in patches] != changes:
-        faults.append(f"{library['name']}: patches {patches}, but the commits that changed {record['path']} are {changes}")
+        faults.append(f"{library['name']}: patches {patches}, but the changes of {record['path']} are {changes}")
     if not library.get("licenses"):
         faults.append(f"{library['name']}: no licence")
     return faults
