@@ -83,7 +83,7 @@ done
 e2e_log "building the pieces"
 # RX47_E2E_PROGRAM: another build's program to try instead of this build's, as the release does;
 # RX47_E2E_PIECES_BUILT=yes: the pieces are built, as for runs started side by side.
-targets=(simulated-instrument line-coding-tap send_close_request rx47_product_facts)
+targets=("${e2e_native_pieces[@]}")
 [ -n "${RX47_E2E_PROGRAM:-}" ] || targets+=(VorlanRX47Updater)
 [ "${RX47_E2E_PIECES_BUILT:-}" = yes ] || e2e_build_native "${targets[@]}"
 

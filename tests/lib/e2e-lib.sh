@@ -51,15 +51,18 @@ e2e_build_native() {
 }
 
 # The pieces come from the project's two builds: the Windows one must be there
-# (tools/build-windows.sh); of the native one only the simulated instrument, the close-request
-# sender and the program's facts for the scripts are built (which the Linux scenarios use too). A run
+# (tools/build-windows.sh); of the native one only e2e_native_pieces are built (which the Linux
+# scenarios use too). A run
 # that another has started side by side (RX47_E2E_PIECES_BUILT=yes) finds them built: two builds at
 # once in one folder would trip over each other.
+# The native pieces of both runs: the simulated instrument, the tap that passes it the Linux
+# program's tty settings, the close-request sender and the program's facts.
+e2e_native_pieces=(simulated-instrument line-coding-tap send_close_request rx47_product_facts)
 e2e_build_pieces() {
     local windows="$e2e_root/$windows_build"
     if [ "${RX47_E2E_PIECES_BUILT:-}" != yes ]; then
         [ -f "$windows/build.ninja" ] || e2e_die "no Windows build: run tools/build-windows.sh"
-        e2e_build_native simulated-instrument send_close_request rx47_product_facts
+        e2e_build_native "${e2e_native_pieces[@]}"
         e2e_step "$windows/e2e-build.log" cmake --build "$windows" --target e2e_pnputil e2e_mode e2e_wine_drive e2e_planted e2e_notice_probe
     fi
 
