@@ -61,9 +61,10 @@ wine_session_template() {
         rm -rf "$template"
         WINEPREFIX=$template "$WINE" wineboot -i > "$log" 2>&1 || { cat "$log" >&2; exit 1; }
         WINEPREFIX=$template "$WINESERVER" -w
-        # Wine's own fonts (fonts-wine), which this Wine does not find where Debian puts them:
-        # without Marlett, a caption's minimise, maximise and close buttons show as "0 1 r".
-        cp /usr/share/wine/fonts/*.ttf "$template/drive_c/windows/Fonts/" || exit 1
+        # Wine's Marlett (fonts-wine), which this Wine does not find where Debian puts it: without
+        # it, a caption's minimise, maximise and close buttons show as "0 1 r". Wine's other fonts
+        # stay out: its Tahoma would draw the notices' text in a face that OCR misreads.
+        cp /usr/share/wine/fonts/marlett.ttf "$template/drive_c/windows/Fonts/" || exit 1
     ) 9> "$template.lock"
 }
 
