@@ -312,9 +312,7 @@ run_scenario() {
     local screen_dir="$artifacts/$name" scenario_work="$work/$name"
     local sim_work="$instruments/$name" calls_log="$work/$name/calls.log" calls_from=1
     local program_exe=$installed_exe program_dir="$work/$name" app_pid current_behaviour=none program_env=()
-    local screen_shots=0 e2e_failures=0 e2e_failed_checks=() blocks_before=0 screen_window_at=""
-    # Its notices must be centred on the window, wherever it is.
-    [ "$name" != retry ] || screen_window_at="40 60"
+    local screen_shots=0 e2e_failures=0 e2e_failed_checks=() blocks_before=0
     mkdir -p "$screen_dir" "$scenario_work"
     # Each scenario's updates alone in the record, which keeps only the latest runs.
     rm -f "$(record_folder)/update-record.txt"
