@@ -17,18 +17,24 @@ check() {
     shift
     if "$@"; then echo "ok    $what"; else echo "FAIL  $what"; failures=$((failures + 1)); fi
 }
-holds() { strings -a "$1" | grep -qF -- "$2"; }
-needs() { readelf -d "$1" | grep -q "(NEEDED).*\[$2"; }
+# Each program's strings read once, whole: grep -q ending a pipe early would fail it.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+strings_of() { echo "$work/$(basename "$1").strings"; }
+holds() { grep -qF -- "$2" "$(strings_of "$1")"; }
+holds_match() { grep -qE -- "$2" "$(strings_of "$1")"; }
+needs() { readelf -d "$1" > "$work/dynamic" && grep -q "(NEEDED).*\[$2" "$work/dynamic"; }
 
 for program in "$windows" "$linux"; do
     [ -f "$program" ] || { echo "no $program"; exit 1; }
+    strings -a "$program" > "$(strings_of "$program")"
     for copy in "${copies[@]}"; do
         check "$program: no \"$copy\"" eval '! holds "$program" "$copy"'
     done
 done
 # What the system's libraries put in: Debian's versions, whatever they are.
 check "the Windows program holds the cross-built libpng" holds "$windows" "libpng version 1.6."
-check "... and zlib's inflate" eval 'strings -a "$windows" | grep -Eq "^ inflate 1\.[0-9]+\.[0-9]+ Copyright"'
+check "... and zlib" holds_match "$windows" "(in|de)flate [0-9.]+ Copyright .* Gailly"
 for library in libz.so libpng16.so libjpeg.so; do
     check "the Linux program needs the system's $library" needs "$linux" "$library"
 done
