@@ -63,14 +63,14 @@ e2e_build_pieces() {
     if [ "${RX47_E2E_PIECES_BUILT:-}" != yes ]; then
         [ -f "$windows/build.ninja" ] || e2e_die "no Windows build: run tools/build-windows.sh"
         e2e_build_native "${e2e_native_pieces[@]}"
-        e2e_step "$windows/e2e-build.log" cmake --build "$windows" --target e2e_pnputil e2e_mode e2e_wine_drive e2e_planted e2e_notice_probe
+        e2e_step "$windows/e2e-build.log" cmake --build "$windows" --target e2e_pnputil e2e_mode e2e_wine_drive e2e_planted e2e_wine_window
     fi
 
     e2e_pnputil="$windows/tests/e2e/pnputil.exe"
     e2e_mode="$windows/tests/e2e/mode.com"
     e2e_wine_drive="$windows/tests/e2e/wine-drive.exe"
     e2e_planted="$windows/tests/e2e/planted.exe"
-    e2e_notice_probe="$windows/tests/e2e/notice-probe.exe"
+    e2e_wine_window="$windows/tests/e2e/wine-window.exe"
 }
 
 # e2e_session_start <work folder>: the project's Wine session (a prefix of its own under the work
