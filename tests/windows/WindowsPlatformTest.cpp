@@ -102,7 +102,7 @@ namespace
         SystemEnvironment environment;
         CollectedNotes notes;
         juce::StringArray roots;
-        for (const auto& root : environment.getDriveRoots ({}, notes))
+        for (const auto& root : environment.getDriveRoots (notes))
             roots.add (root.root.getFullPathName());
 
         EXPECT_FALSE (roots.contains (network)) << roots.joinIntoString (" ");
@@ -122,7 +122,7 @@ namespace
         SystemEnvironment environment;
         CollectedNotes notes;
         juce::StringArray roots;
-        for (const auto& root : environment.getDriveRoots ({}, notes))
+        for (const auto& root : environment.getDriveRoots (notes))
             roots.add (root.root.getFullPathName());
 
         EXPECT_TRUE (notes.text().contains ("passed over as network drives: " + network)) << notes.text();
