@@ -74,12 +74,18 @@ def changelog_ids(c, current, newest):
                     break
     if text is None:
         return None, None
+    return security_ids(text, current, newest), f"the Debian changelog of {c['source']} {newest}"
+
+
+def security_ids(changelog, current, newest):
+    """The security identifiers that a Debian changelog names in its entries of the versions after
+    current up to newest, each once, in the changelog's order."""
     ids = []
-    for entry in Changelog(text):
+    for entry in Changelog(changelog):
         version = str(entry.version)
         if newer(version, current) and not newer(version, newest):
             ids += [i for i in re.findall(r"\b(?:CVE-\d{4}-\d{4,}|DSA-\d+-\d+|DLA-\d+-\d+)\b", str(entry)) if i not in ids]
-    return ids, f"the Debian changelog of {c['source']} {newest}"
+    return ids
 
 
 def lag(inventory_file, output, accepts):

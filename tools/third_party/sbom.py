@@ -25,8 +25,9 @@ def purl(package, version=None, arch="source", **qualifiers):
 def depends_of(deb):
     """The Debian package's Depends: each package name (the first of alternatives) with its
     minimum version, if any."""
+    control = Deb822(run("dpkg-deb", "-f", deb))
     depends = {}
-    for first, *_ in PkgRelation.parse_relations(Deb822(run("dpkg-deb", "-f", deb)).get("Depends", "")):
+    for first, *_ in PkgRelation.parse_relations(control["Depends"]) if "Depends" in control else []:
         version = first["version"]
         depends[first["name"]] = version[1] if version and version[0] == ">=" else None
     return depends
