@@ -1,6 +1,6 @@
 """Debian version strings, compared and taken apart as dpkg does, by APT's own library.
 As a filter, it puts the versions on its standard input (one a line) newest first:
-    apt-cache showsrc libpng1.6 | sed -n 's/^Version: //p' | python3 tools/third_party/debian_versions.py"""
+    apt-cache showsrc libpng1.6 | sed -n 's/^Version: //p' | /usr/bin/python3 tools/third_party/debian_versions.py"""
 import functools
 import re
 import sys
