@@ -86,7 +86,8 @@ checker() {   # checker <name>: runs tests/release/checks/<name>.sh and notes ho
 }
 
 # What the test command's builds hold, which the security lag and the notices are checked against.
-python3 tools/third-party.py inventory "$repo/$windows_build" "$repo/$native_build" "$built_linux" "$again/inventory.json"
+/usr/bin/python3 tools/third-party.py inventory --windows-build "$repo/$windows_build" --linux-build "$repo/$native_build" \
+    --linux-program "$built_linux" --output "$again/inventory.json"
 
 checker signing-refusals
 # The lag that the builds' own refusal names is accepted by the release, as a maker would after
