@@ -68,17 +68,29 @@ jpeg_source=$(find "$sources" -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head
 # for the same sources at the same place, so it is the one the compiler would make there.
 launcher=()
 if command -v ccache > /dev/null; then launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
+# Each library's static archive alone, the two side by side: their tools, tests and install rules
+# would take longer to build than the libraries, and the program needs none of them.
 cross_build() {
-    local source=$1; shift
+    local source=$1 target=$2; shift 2
     cmake -S "$source" -B "$source/build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
-          -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix" "$@" > "$source/build.log"
-    cmake --build "$source/build" >> "$source/build.log"
-    cmake --install "$source/build" >> "$source/build.log"
+          -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix" "$@" > "$source/build.log" 2>&1 \
+        && cmake --build "$source/build" --target "$target" >> "$source/build.log" 2>&1 \
+        || { tail -n 40 "$source/build.log" >&2; return 1; }
 }
 
-cross_build "$png_source" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
-    -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a
-cross_build "$jpeg_source" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF
+cross_build "$png_source" png_static -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+    -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a &
+png_build=$!
+cross_build "$jpeg_source" jpeg-static -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF
+wait "$png_build"
+
+# Where the libraries' own install rules put the archives and public headers.
+mkdir -p "$prefix/lib" "$prefix/include"
+cp "$png_source/build/libpng16.a" "$jpeg_source/build/libjpeg.a" "$prefix/lib/"
+ln -s libpng16.a "$prefix/lib/libpng.a"
+cp "$png_source/png.h" "$png_source/pngconf.h" "$png_source/build/pnglibconf.h" \
+   "$jpeg_source/jerror.h" "$jpeg_source/jmorecfg.h" "$jpeg_source/jpeglib.h" "$jpeg_source/build/jconfig.h" \
+   "$prefix/include/"
 
 # JUCE's JPEG code reads the library's internals, and expects the 'boolean' type that
 # libjpeg only declares for its own Windows build.

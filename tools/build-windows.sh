@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, then cross-builds build/windows/VorlanRX47Updater.exe for 64-bit
-# Windows with MinGW-w64, together with the test's Windows stand-ins. Arguments go to CMake.
+# Windows with MinGW-w64, together with the test's Windows stand-ins. Arguments go to CMake, but
+# for leading --target <target> options: then only those targets are built.
+#   tools/build-windows.sh [--target <target>]... [CMake arguments]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=tools/build-folders.sh
 source tools/build-folders.sh
+
+targets=()
+while [ "${1:-}" = --target ]; do
+    targets+=(--target "$2")
+    shift 2
+done
 
 tools/install-deps.sh windows
 tools/build-mingw-deps.sh "$windows_build/deps"
@@ -19,4 +27,4 @@ cmake -S . -B "$windows_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw64.cmake" \
       -DRX47_MINGW_PREFIX="$PWD/$windows_build/deps" \
       -Dutf8cpp_DIR="$(dirname "$utf8cpp_config")" "$@"
-cmake --build "$windows_build"
+cmake --build "$windows_build" "${targets[@]}"
