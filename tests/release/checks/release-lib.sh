@@ -16,7 +16,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/../../.."
 source tools/build-folders.sh
 repo=$PWD
 
-# e2e_check and its count of failures, and trim, shared with the end-to-end scripts.
+# check and its count of failures, and trim, shared with the end-to-end scripts.
 # shellcheck source=tests/lib/e2e-lib.sh
 source tests/lib/e2e-lib.sh
 ere() { sed 's/[][\.^$()|*+?{}]/\\&/g' <<< "$1"; }
@@ -84,8 +84,8 @@ trap 'echo "$(basename "$0" .sh): stopped where a step failed (line $LINENO): $B
 
 # Exits with the checker's outcome, saying how many checks failed.
 release_checker_end() {
-    if [ "$e2e_failures" -gt 0 ]; then
-        echo "$(basename "$0" .sh): $e2e_failures check(s) failed"
+    if [ "$check_failures" -gt 0 ]; then
+        echo "$(basename "$0" .sh): $check_failures check(s) failed"
         exit 1
     fi
     exit 0
