@@ -2,8 +2,7 @@
 # A library compiled in that is older than what the archive lists stops the release: shown on a
 # small inventory whose libpng is older than any that Debian 12's archive lists, then on the test
 # command's own builds. The release accepts what these refusals name, as a maker would after
-# reading them (written to the scratch folder's accept-lag, one a line), and its bill of materials
-# must then record it.
+# reading them (make-release.sh), and its bill of materials must then record it (sbom.sh).
 # shellcheck source=tests/release/checks/release-lib.sh
 source "$(dirname "$0")/release-lib.sh"
 
@@ -28,12 +27,11 @@ assert record["newer"] == sys.argv[2] and record["ids"] and all(i.startswith(("C
 assert "compiled into it" in record["analysis"]' "$again/lag.json" "$newest_png"
 check "... and said aloud" grep -q "^Security lag accepted: libpng 1.6.39-1 .* $newest_png (CVE-" "$again/lag.out"
 rm -f "$again/lag.json"
-: > "$again/accept-lag"
 if ! lag "$again/inventory.json"; then
     sed 's/^/          /' "$again/lag.err"
-    grep '^release: refused:' "$again/lag.err" | grep -o -- '--accept-lag [a-z0-9][^ )]*' | cut -d ' ' -f 2 | sort -u \
-        > "$again/accept-lag" || true
-    check "the builds' own lag is refused, naming what to accept" [ -s "$again/accept-lag" ]
+    lag_to_accept "$again/lag.err" > "$again/lag-to-accept" || true
+    check "the builds' own lag is refused, naming what to accept" [ -s "$again/lag-to-accept" ]
+    check "... which the release accepted" cmp "$again/lag-to-accept" "$first/accept-lag"
 fi
 
 release_checker_end

@@ -3,6 +3,7 @@
 # armoured signature that gpg accepts, and refuses for a changed byte.
 # shellcheck source=tests/release/checks/release-lib.sh
 source "$(dirname "$0")/release-lib.sh"
+throwaway_keys
 
 echo "signed checksums"
 signed=$first/signed

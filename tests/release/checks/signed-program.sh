@@ -5,6 +5,7 @@
 # keeps its resources and passes the Wine smoke test.
 # shellcheck source=tests/release/checks/release-lib.sh
 source "$(dirname "$0")/release-lib.sh"
+throwaway_keys
 
 echo "signed program"
 signed=$first/signed

@@ -4,6 +4,7 @@
 # asked for.
 # shellcheck source=tests/release/checks/release-lib.sh
 source "$(dirname "$0")/release-lib.sh"
+throwaway_keys
 
 echo "signing needs the maker's own web address"
 refused() {   # refused <environment...> -- <release options...>: refused at once, nothing made
