@@ -9,7 +9,6 @@ source "$(dirname "$0")/../lib/e2e-lib.sh"
 # shellcheck source=tests/lib/screen-lib.sh
 source "$(dirname "$0")/../lib/screen-lib.sh"
 
-screen_title="VorlanRX47Updater Version $rx47_version"
 artifacts="$e2e_root/$native_build/test-artifacts/e2e"
 program=${RX47_E2E_PROGRAM:-$e2e_root/$native_build/VorlanRX47Updater}
 screen_close_request="$e2e_root/$native_build/tests/send_close_request"

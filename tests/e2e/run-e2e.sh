@@ -14,7 +14,6 @@ source "$(dirname "$0")/../lib/e2e-lib.sh"
 # shellcheck source=tests/lib/screen-lib.sh
 source "$(dirname "$0")/../lib/screen-lib.sh"
 
-screen_title="VorlanRX47Updater Version $rx47_version"
 artifacts="$e2e_root/$windows_build/test-artifacts/e2e"
 built_exe="$e2e_root/$windows_build/VorlanRX47Updater.exe"
 
@@ -173,12 +172,6 @@ checks_russian() {
         last_block_has "| Описание устройства:        Последовательное USB-устройство (COM5)"
 }
 undo_russian() { program_env=(); }
-
-lanes=1
-if [ "${1:-}" = --lanes ]; then
-    lanes=$2
-    shift 2
-fi
 
 work=$(mktemp -d /tmp/rx47-e2e.XXXXXX)
 # The instruments' folders, with their boot drives, in memory: the program flushes the image to the
@@ -341,8 +334,8 @@ run_began=$(date +%s)
 e2e_log "building the pieces"
 e2e_build_pieces
 
-if [ "$lanes" -gt 1 ]; then
-    e2e_run_lanes "$lanes" "$work" "${scenarios[@]}" -- "$@"
+if [ "${1:-}" = --lanes ]; then
+    e2e_run_lanes "$2" "$work" "${scenarios[@]}" -- "${@:3}"
     exit
 fi
 

@@ -70,12 +70,6 @@ scenarios=(
   "wm-metacity     | wm metacity  | absent > ERROR (1), none > COMPLETED           | quits"
 )
 
-lanes=1
-if [ "${1:-}" = --lanes ]; then
-    lanes=$2
-    shift 2
-fi
-
 [ "$(id -u)" = 0 ] || e2e_die "needs root, for its mount namespace"
 for tool in unshare setpriv mkfs.ext2 blkid xdotool xprop xwininfo xmessage xrefresh import convert Xvfb fluxbox openbox mutter xfwm4 icewm metacity Xwayland kwin_wayland dbus-run-session python3; do
     command -v "$tool" > /dev/null || e2e_die "$tool is missing"
@@ -92,8 +86,8 @@ chmod 755 "$work"
 trap 'e2e_lanes_stop; rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM HUP
 
-if [ "$lanes" -gt 1 ]; then
-    e2e_run_lanes "$lanes" "$work" "${scenarios[@]}" -- "$@"
+if [ "${1:-}" = --lanes ]; then
+    e2e_run_lanes "$2" "$work" "${scenarios[@]}" -- "${@:3}"
     exit
 fi
 # The namespace's first process is linux-e2e-inside.sh; when it ends, however it ends,

@@ -1,14 +1,15 @@
 # shellcheck shell=bash
 # The updater's window and notices as a person sees them, shared by the Wine and the Linux
 # drivers: find windows by title, click in the window's content, take screenshots, read a
-# notice through OCR and press its OK. Set screen_title (the main window's title) and
-# screen_dir (where screenshots go); screen_shots counts them. With screen_input=keys, START and
+# notice through OCR and press its OK. Set screen_dir (where screenshots go); screen_shots
+# counts them. With screen_input=keys, START and
 # OK are pressed with Return alone and the mouse is never used.
 
 screen_shots=0
 screen_input=mouse
-# The program's version, layout, colours and timings (rx47_...).
+# The program's version, layout, colours and timings (rx47_...), and its main window's title.
 e2e_facts
+screen_title="VorlanRX47Updater Version $rx47_version"
 
 note() { echo "    ...   $*"; }
 

@@ -12,16 +12,12 @@ set -euo pipefail
 
 probe=$(realpath "$1") wineDrive=$(realpath "$2") artifacts=$3
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d /tmp/rx47-drives.XXXXXX)
-mkdir -p "$artifacts" "$work/network" "$work/optical" "$work/instrument"
-
 # shellcheck source=tests/lib/shell-lib.sh
 source "$here/../lib/shell-lib.sh"
 # shellcheck source=tests/lib/wine-session.sh
 source "$here/../lib/wine-session.sh"
-trap 'wine_session_stop; rm -rf "$work"' EXIT
-trap 'exit 130' INT TERM HUP
-wine_session_start "$work"
+wine_session_of_script rx47-drives
+mkdir -p "$artifacts" "$work/network" "$work/optical" "$work/instrument"
 
 info=$'UF2 Bootloader v3.0\r\nModel: Raspberry Pi RP2\r\nBoard-ID: RPI-RP2\r\n'
 printf '%s' "$info" > "$work/network/INFO_UF2.TXT"
