@@ -91,126 +91,126 @@ e2e_install_standins
 export RX47_E2E_CALL_LOG="$work/calls.log" RX47_E2E_STATE="$work/no-state"
 
 e2e_log "the commands on their own"
-e2e_check "mode on a missing port fails" exits_nonzero mode1200 missing-port
-e2e_check "... saying so as Windows does" has missing-port "Illegal device name - COM5"
-e2e_check "mode refuses a bad value" exits_nonzero win bad-baud cmd.exe /C Mode COM5: Baud=fast
-e2e_check "... naming it" has bad-baud "Invalid parameter - Baud=fast"
-e2e_check "pnputil lists devices" listing without-instrument
-e2e_check "... under its heading" bash -c "head -n 1 '$work/out/without-instrument.txt' | grep -qx $'Microsoft PnP Utility\r'"
-e2e_check "... with CR LF line ends" crlf_only without-instrument
-e2e_check "... another USB serial device on COM3" has without-instrument "USB Serial Device (COM3)"
-e2e_check "... and no instrument" lacks without-instrument "VID_16D0"
-e2e_check "pnputil refuses other commands" exits_nonzero win pnputil-other pnputil /enum-drivers
-e2e_check "the call log has each call" bash -c "grep -c '' '$work/calls.log' | grep -qx 4"
-e2e_check "pnputil as of Windows 10 1809 fails /enum-devices with 87" old_pnputil
-e2e_check "... printing its usage and no device" eval 'has old-pnputil "PNPUTIL [/add-driver" && lacks old-pnputil "Instance ID"'
-e2e_check "pnputil of a Russian Windows lists devices" russian_listing
-e2e_check "... in Russian, in code page 866" eval 'iconv -f CP866 -t UTF-8 "$work/out/russian.txt" | grep -q "Описание устройства:        USB Root Hub"'
-e2e_check "... not in UTF-8" lacks russian "Описание устройства"
-e2e_check "the drive helper lists C: and Z:" roots plain
-e2e_check "... but no E:" lacks plain 'E:\'
+check "mode on a missing port fails" exits_nonzero mode1200 missing-port
+check "... saying so as Windows does" has missing-port "Illegal device name - COM5"
+check "mode refuses a bad value" exits_nonzero win bad-baud cmd.exe /C Mode COM5: Baud=fast
+check "... naming it" has bad-baud "Invalid parameter - Baud=fast"
+check "pnputil lists devices" listing without-instrument
+check "... under its heading" bash -c "head -n 1 '$work/out/without-instrument.txt' | grep -qx $'Microsoft PnP Utility\r'"
+check "... with CR LF line ends" crlf_only without-instrument
+check "... another USB serial device on COM3" has without-instrument "USB Serial Device (COM3)"
+check "... and no instrument" lacks without-instrument "VID_16D0"
+check "pnputil refuses other commands" exits_nonzero win pnputil-other pnputil /enum-drivers
+check "the call log has each call" bash -c "grep -c '' '$work/calls.log' | grep -qx 4"
+check "pnputil as of Windows 10 1809 fails /enum-devices with 87" old_pnputil
+check "... printing its usage and no device" eval 'has old-pnputil "PNPUTIL [/add-driver" && lacks old-pnputil "Instance ID"'
+check "pnputil of a Russian Windows lists devices" russian_listing
+check "... in Russian, in code page 866" eval 'iconv -f CP866 -t UTF-8 "$work/out/russian.txt" | grep -q "Описание устройства:        USB Root Hub"'
+check "... not in UTF-8" lacks russian "Описание устройства"
+check "the drive helper lists C: and Z:" roots plain
+check "... but no E:" lacks plain 'E:\'
 
 e2e_log "normal mode, update, restart"
 sim none
-e2e_check "listed while connected" listing connected
-e2e_check "... in a block of its own with (COM5)" instrument_block connected
-e2e_check "the port is linked" linked com5
-e2e_check "mode at 1200 baud succeeds" mode1200 boot-request
-e2e_check "... and reports 1200" has boot-request "Baud:            1200"
-e2e_check "the instrument sees 1200 baud" event "port opened at 1200 baud$"
-e2e_check "the port goes" event "port gone"
-e2e_check "... off the listing" listing rebooting
-e2e_check "... not listed" lacks rebooting "VID_16D0"
-e2e_check "... and unlinked" unlinked com5
-e2e_check "the boot drive shows" event "drive shown: E:"
-e2e_check "... among the drive roots" roots booted
-e2e_check "... as E:" has booted 'E:\'
-e2e_check "its INFO_UF2.TXT reads from Windows" win info cmd.exe /C type 'E:\INFO_UF2.TXT'
-e2e_check "... as an RP2040's" has info "Model: Raspberry Pi RP2"
-e2e_check "the image copies to E:" copy_image copy "$e2e_reference"
-e2e_check "the instrument verifies it" event "image verified: $(($(stat -c %s "$e2e_reference") / 512)) blocks"
-e2e_check "the drive is still there at once" roots just-written
-e2e_check "... as E:" has just-written 'E:\'
-e2e_check "then the drive goes" event "drive removed"
-e2e_check "... from the drive roots" roots after-update
-e2e_check "... all of it" lacks after-update 'E:\'
-e2e_check "the instrument comes back" event "back in normal mode"
-e2e_check "... listed" listing back
-e2e_check "... with its port" instrument_block back
-e2e_check "... linked" linked com5
+check "listed while connected" listing connected
+check "... in a block of its own with (COM5)" instrument_block connected
+check "the port is linked" linked com5
+check "mode at 1200 baud succeeds" mode1200 boot-request
+check "... and reports 1200" has boot-request "Baud:            1200"
+check "the instrument sees 1200 baud" event "port opened at 1200 baud$"
+check "the port goes" event "port gone"
+check "... off the listing" listing rebooting
+check "... not listed" lacks rebooting "VID_16D0"
+check "... and unlinked" unlinked com5
+check "the boot drive shows" event "drive shown: E:"
+check "... among the drive roots" roots booted
+check "... as E:" has booted 'E:\'
+check "its INFO_UF2.TXT reads from Windows" win info cmd.exe /C type 'E:\INFO_UF2.TXT'
+check "... as an RP2040's" has info "Model: Raspberry Pi RP2"
+check "the image copies to E:" copy_image copy "$e2e_reference"
+check "the instrument verifies it" event "image verified: $(($(stat -c %s "$e2e_reference") / 512)) blocks"
+check "the drive is still there at once" roots just-written
+check "... as E:" has just-written 'E:\'
+check "then the drive goes" event "drive removed"
+check "... from the drive roots" roots after-update
+check "... all of it" lacks after-update 'E:\'
+check "the instrument comes back" event "back in normal mode"
+check "... listed" listing back
+check "... with its port" instrument_block back
+check "... linked" linked com5
 timing "1200 baud to port gone" "port opened at 1200" "port gone"
 timing "port gone to drive shown" "port gone" "drive shown"
 timing "image arrived to drive removed" "image bytes arrived" "drive removed"
 
 e2e_log "a damaged image is refused and the drive stays"
 e2e_mark
-e2e_check "a second boot request works" mode1200 boot-request-2
-e2e_check "... the drive shows again" event "drive shown: E:"
-e2e_check "the damaged image copies" copy_image copy-damaged "$damaged"
-e2e_check "the instrument names the fault" event "image rejected: flash differs from the reference at $damaged_at$"
+check "a second boot request works" mode1200 boot-request-2
+check "... the drive shows again" event "drive shown: E:"
+check "the damaged image copies" copy_image copy-damaged "$damaged"
+check "the instrument names the fault" event "image rejected: flash differs from the reference at $damaged_at$"
 sleep 2.5
-e2e_check "the drive stays" no_event "drive removed"
+check "the drive stays" no_event "drive removed"
 e2e_mark
-e2e_check "stopping the instrument" e2e_sim_stop
-e2e_check "... removes its drive" event "drive removed"
-e2e_check "... from the roots" roots after-stop
-e2e_check "... all of it" lacks after-stop 'E:\'
-e2e_check "... and its drive link" unlinked e:
-e2e_check "... and its port link" unlinked com5
+check "stopping the instrument" e2e_sim_stop
+check "... removes its drive" event "drive removed"
+check "... from the roots" roots after-stop
+check "... all of it" lacks after-stop 'E:\'
+check "... and its drive link" unlinked e:
+check "... and its port link" unlinked com5
 
 e2e_log "fault: ignore-request"
 sim ignore-request
-e2e_check "mode succeeds" mode1200 ignored
-e2e_check "the instrument sees the request" event "port opened at 1200 baud, request ignored"
+check "mode succeeds" mode1200 ignored
+check "the instrument sees the request" event "port opened at 1200 baud, request ignored"
 sleep 1.5
-e2e_check "no drive shows" no_event "drive shown"
-e2e_check "the port stays listed" listing still-there
-e2e_check "... with its port" instrument_block still-there
+check "no drive shows" no_event "drive shown"
+check "the port stays listed" listing still-there
+check "... with its port" instrument_block still-there
 e2e_mark
-e2e_check "a second request is seen again" mode1200 ignored-2
-e2e_check "... as a new request" event "request ignored"
+check "a second request is seen again" mode1200 ignored-2
+check "... as a new request" event "request ignored"
 
 e2e_log "fault: late-drive"
 sim late-drive
-e2e_check "mode succeeds" mode1200 late
-e2e_check "the port goes" event "port gone"
+check "mode succeeds" mode1200 late
+check "the port goes" event "port gone"
 # Some 4 s after the port went.
-e2e_check "the drive shows late" event "drive shown: E:"
+check "the drive shows late" event "drive shown: E:"
 timing "port gone to drive shown" "port gone" "drive shown"
 
 e2e_log "fault: drive-stays"
 sim drive-stays
 mode1200 stays-request || true
-e2e_check "the drive shows" event "drive shown: E:"
-e2e_check "the image copies" copy_image stays-copy "$e2e_reference"
-e2e_check "the instrument verifies it" event "image verified"
-e2e_check "... and keeps its drive" event "drive stays"
+check "the drive shows" event "drive shown: E:"
+check "the image copies" copy_image stays-copy "$e2e_reference"
+check "the instrument verifies it" event "image verified"
+check "... and keeps its drive" event "drive stays"
 sleep 2.5
-e2e_check "the drive is still listed" roots stays
-e2e_check "... as E:" has stays 'E:\'
+check "the drive is still listed" roots stays
+check "... as E:" has stays 'E:\'
 
 e2e_log "fault: absent"
 sim absent
-e2e_check "not listed" listing absent
-e2e_check "... at all" lacks absent "VID_16D0"
-e2e_check "no port" unlinked com5
-e2e_check "mode fails" exits_nonzero mode1200 absent-mode
+check "not listed" listing absent
+check "... at all" lacks absent "VID_16D0"
+check "no port" unlinked com5
+check "mode fails" exits_nonzero mode1200 absent-mode
 
 e2e_log "fault: already-boot"
 sim already-boot
-e2e_check "the drive is there from the start" roots already
-e2e_check "... as E:" has already 'E:\'
-e2e_check "not listed" listing already-listing
-e2e_check "... at all" lacks already-listing "VID_16D0"
-e2e_check "the image copies" copy_image already-copy "$e2e_reference"
-e2e_check "the instrument verifies it" event "image verified"
-e2e_check "it restarts into normal mode" event "back in normal mode"
-e2e_check "... listed" listing already-back
-e2e_check "... with its port" instrument_block already-back
+check "the drive is there from the start" roots already
+check "... as E:" has already 'E:\'
+check "not listed" listing already-listing
+check "... at all" lacks already-listing "VID_16D0"
+check "the image copies" copy_image already-copy "$e2e_reference"
+check "the instrument verifies it" event "image verified"
+check "it restarts into normal mode" event "back in normal mode"
+check "... listed" listing already-back
+check "... with its port" instrument_block already-back
 e2e_sim_stop
 
-if [ $e2e_failures -gt 0 ]; then
-    echo "$e2e_failures check(s) failed; logs in ${artifacts#"$e2e_root"/}"
+if [ $check_failures -gt 0 ]; then
+    echo "$check_failures check(s) failed; logs in ${artifacts#"$e2e_root"/}"
     exit 1
 fi
 echo "all pieces work under Wine"

@@ -9,7 +9,6 @@ source "$(dirname "$0")/../lib/e2e-lib.sh"
 # shellcheck source=tests/lib/screen-lib.sh
 source "$(dirname "$0")/../lib/screen-lib.sh"
 
-screen_title="VorlanRX47Updater Version $rx47_version"
 artifacts="$e2e_root/$native_build/test-artifacts/e2e"
 program=${RX47_E2E_PROGRAM:-$e2e_root/$native_build/VorlanRX47Updater}
 screen_close_request="$e2e_root/$native_build/tests/send_close_request"
@@ -122,32 +121,23 @@ folder_as_desktops_leave_it() {
 # What a folder holds, each file with its size and time, to tell that nothing was written there.
 contents() { find "$1" -mindepth 1 -printf '%P %s %T@\n' 2> /dev/null | sort; }
 
-# The support record: one block more for each update, written before its notice; none at all
-# where its folder is read-only.
+# The support record (e2e-lib.sh), with what Linux adds: how the port was found and opened, or
+# why not; none at all where its folder is read-only.
 record_file() { echo "$record_home/vorlanrx47updater/update-record.txt"; }
-record_blocks() { grep -c '^=== ' "$(record_file)" 2> /dev/null || true; }
-last_block() { awk '/^=== / { block = "" } { block = block $0 "\n" } END { printf "%s", block }' "$(record_file)"; }
-last_block_has() { last_block | grep -qF -- "$1"; }
-check_record() {
+check_linux_record() {
     local expected=$1
     if [ "$how" = read-only-record ]; then
-        e2e_check "no support record in the read-only folder" [ ! -e "$(record_file)" ]
+        check "no support record in the read-only folder" [ ! -e "$(record_file)" ]
         return 0
     fi
-    e2e_check "the support record has one block more" [ "$(record_blocks)" = $((blocks_before + 1)) ]
-    e2e_check "... telling the notice" last_block_has "notice: $expected"
+    check_record "$expected" "$drive_at/VorlanRX47.uf2"
     case $expected in
-        COMPLETED)
-            e2e_check "... the image written whole" last_block_has "write: $(stat -c %s "$e2e_reference") bytes to $drive_at/VorlanRX47.uf2"
-            e2e_check "... and the new status line" last_block_has "status line: Update completed." ;;
         "ERROR (4)")
-            e2e_check "... the tty found through sysfs" last_block_has "sysfs: /dev/ttyACM1 with USB IDs 16d0:13a1"
-            e2e_check "... opened at 1200 baud" last_block_has "opened /dev/ttyACM1 at 1200 baud"
-            e2e_check "... and each look for the drive" [ "$(last_block | grep -c "no boot drive")" = 6 ] ;;
+            check "... the tty found through sysfs" last_block_has "sysfs: /dev/ttyACM1 with USB IDs 16d0:13a1"
+            check "... opened at 1200 baud" last_block_has "opened /dev/ttyACM1 at 1200 baud" ;;
         "ERROR (2)")
-            e2e_check "... and what the system said" last_block_has "cannot open /dev/ttyACM1: Permission denied" ;;
+            check "... and what the system said" last_block_has "cannot open /dev/ttyACM1: Permission denied" ;;
     esac
-    cp "$(record_file)" "$screen_dir/" 2> /dev/null || true
 }
 
 # The centres of the notice's and the main window's areas: across, a pixel or two apart at the
@@ -170,73 +160,73 @@ notice_centred() {
 
 check_round() {
     local behaviour=$1 expected=$2
-    e2e_check "the notice is centred on the main window" notice_centred
-    check_record "$expected"
+    check "the notice is centred on the main window" notice_centred
+    check_linux_record "$expected"
     case $expected in
         COMPLETED)
-            e2e_check "the status line reads \"Update completed.\"" status_reads "update completed."
-            e2e_check "the instrument verified the image" events_have "image verified"
-            e2e_check "... the file on the drive is the reference byte for byte" received_is_reference
+            check "the status line reads \"Update completed.\"" status_reads "update completed."
+            check "the instrument verified the image" events_have "image verified"
+            check "... the file on the drive is the reference byte for byte" received_is_reference
             if [ "$mounted_by" = hand ]; then
-                e2e_check "... and left its boot drive: the disk of $drive_at has gone, its mount stays" wait_for 10 drive_gone
+                check "... and left its boot drive: the disk of $drive_at has gone, its mount stays" wait_for 10 drive_gone
             else
-                e2e_check "... and left its boot drive: $drive_at is no longer mounted" wait_for 10 drive_gone
+                check "... and left its boot drive: $drive_at is no longer mounted" wait_for 10 drive_gone
             fi
-            e2e_check "... its folder $([ "$mounted_by" = hand ] && echo stays || echo "is gone")" folder_as_desktops_leave_it
+            check "... its folder $([ "$mounted_by" = hand ] && echo stays || echo "is gone")" folder_as_desktops_leave_it
             if [ "$mounted_by" = udisks ]; then
-                e2e_check "the program had udisks2 mount the disk that nobody mounted" \
+                check "the program had udisks2 mount the disk that nobody mounted" \
                     last_block_has "/usr/bin/udisksctl mount -b /dev/sd"
-                e2e_check "... and the record says what udisksctl answered" last_block_has "at $drive_at."
+                check "... and the record says what udisksctl answered" last_block_has "at $drive_at."
             fi
             if [ "$how" = late-object ]; then
-                e2e_check "udisks2 knew no object for the disk at first, and the record says so" \
+                check "udisks2 knew no object for the disk at first, and the record says so" \
                     last_block_has "Error looking up object for device /dev/sd"
-                e2e_check "... so the program asked again until it was mounted" \
+                check "... so the program asked again until it was mounted" \
                     eval '[ "$(last_block | grep -c "udisksctl mount -b /dev/sd.*: exit code")" -ge 2 ]'
             fi
             if [ "$how" = mounted-twice ]; then
-                e2e_check "the disk mounted at /mnt/pico too counted as one drive, at $drive_at" \
+                check "the disk mounted at /mnt/pico too counted as one drive, at $drive_at" \
                     eval 'mounted /mnt/pico && last_block | grep -Eq "  drive roots: $drive_at\$"'
             fi
             if [ -n "$stale_contents" ]; then
-                e2e_check "nothing was written into the dead mount at /mnt/pico" [ "$(contents /mnt/pico)" = "$stale_contents" ]
-                e2e_check "... which is still mounted, its disk gone" eval 'mounted /mnt/pico && [ ! -e "/sys/dev/block/$(device_at /mnt/pico)" ]'
+                check "nothing was written into the dead mount at /mnt/pico" [ "$(contents /mnt/pico)" = "$stale_contents" ]
+                check "... which is still mounted, its disk gone" eval 'mounted /mnt/pico && [ ! -e "/sys/dev/block/$(device_at /mnt/pico)" ]'
             fi
             if [ -n "$other_board_pid" ]; then
-                e2e_check "the other board's drive holds nothing but INFO_UF2.TXT" [ "$(ls "$desktop_drive")" = INFO_UF2.TXT ]
-                e2e_check "... and the other board took no image" \
+                check "the other board's drive holds nothing but INFO_UF2.TXT" [ "$(ls "$desktop_drive")" = INFO_UF2.TXT ]
+                check "... and the other board took no image" \
                     eval 'grep -q " ready$" "$scenario_work/other-board/events.log" && ! grep -q image "$scenario_work/other-board/events.log"'
-                e2e_check "the record tells the other board's drive passed over" last_block_has "passed over, there before the request"
+                check "the record tells the other board's drive passed over" last_block_has "passed over, there before the request"
             fi
             if [ "$behaviour" = already-boot ]; then
-                e2e_check "no boot request came, the image was written at once" events_lack "port opened"
+                check "no boot request came, the image was written at once" events_lack "port opened"
             else
-                e2e_check "the instrument saw the 1200 baud request on /dev/ttyACM1" events_have "port opened at 1200 baud$"
+                check "the instrument saw the 1200 baud request on /dev/ttyACM1" events_have "port opened at 1200 baud$"
                 [ "$behaviour" != ignore-first-request ] \
-                    || e2e_check "... after a setting at another speed, which the driver passed on first" events_have "line coding 9600 baud$"
+                    || check "... after a setting at another speed, which the driver passed on first" events_have "line coding 9600 baud$"
                 e2e_report_timing "$(e2e_events | awk '/port gone/ { print $1; exit }')"
             fi ;;
         "ERROR (1)")
-            e2e_check "no boot request reached the instrument" events_lack "port opened" ;;
+            check "no boot request reached the instrument" events_lack "port opened" ;;
         "ERROR (2)")
-            e2e_check "no boot request reached the instrument" events_lack "port opened"
-            e2e_check "... which still shows its port" [ -L /dev/ttyACM1 ] ;;
+            check "no boot request reached the instrument" events_lack "port opened"
+            check "... which still shows its port" [ -L /dev/ttyACM1 ] ;;
         "ERROR (4)")
             if [ "$mounted_by" = udisks ]; then
-                e2e_check "the drive showed" events_have "drive shown"
-                e2e_check "... udisks2 refused to mount it, and the record says so" last_block_has "Not authorized to perform operation"
-                e2e_check "... so nothing was written" nothing_written
+                check "the drive showed" events_have "drive shown"
+                check "... udisks2 refused to mount it, and the record says so" last_block_has "Not authorized to perform operation"
+                check "... so nothing was written" nothing_written
             else
-                e2e_check "the instrument saw the request and ignored it" events_have "request ignored$"
-                e2e_check "no drive showed" events_lack "drive shown"
+                check "the instrument saw the request and ignored it" events_have "request ignored$"
+                check "no drive showed" events_lack "drive shown"
             fi ;;
         "ERROR (5)")
-            e2e_check "the drive was mounted read-only" grep -q " $drive_at ext2 ro," /proc/self/mounts
-            e2e_check "... and nothing was written to it" nothing_written ;;
+            check "the drive was mounted read-only" grep -q " $drive_at ext2 ro," /proc/self/mounts
+            check "... and nothing was written to it" nothing_written ;;
         "ERROR (6)")
-            e2e_check "the instrument verified the image" events_have "image verified"
-            e2e_check "... the file on the drive is the reference byte for byte" received_is_reference
-            e2e_check "... but kept its drive, still mounted" mounted "$drive_at" ;;
+            check "the instrument verified the image" events_have "image verified"
+            check "... the file on the drive is the reference byte for byte" received_is_reference
+            check "... but kept its drive, still mounted" mounted "$drive_at" ;;
     esac
 }
 
@@ -393,26 +383,26 @@ focus_stays_on() {   # focus_stays_on <window>: five looks a tenth of a second a
 return_round() {
     local behaviour=$1 expected=$2 notice name
     note "instrument: $behaviour; Return, expecting $expected"
-    e2e_check "X gives the keys to the main window" wait_for 15 x_focus_on "$(main_window)"
+    check "X gives the keys to the main window" wait_for 15 x_focus_on "$(main_window)"
     type_key Return
     if ! wait_for 45 has_notice; then
-        e2e_check "Return on START brings a notice" false
+        check "Return on START brings a notice" false
         return 0
     fi
     notice=$(any_notice)
     name=$(xdotool getwindowname "$notice")
-    e2e_check "the notice is titled \"$expected\"" [ "$name" = "$expected" ]
+    check "the notice is titled \"$expected\"" [ "$name" = "$expected" ]
     if [ $((run % 2)) = 0 ]; then
-        e2e_check "X gives the keys to the notice" wait_for 15 x_focus_on "$notice"
-        e2e_check "... and the main window never takes them back" focus_stays_on "$notice"
+        check "X gives the keys to the notice" wait_for 15 x_focus_on "$notice"
+        check "... and the main window never takes them back" focus_stays_on "$notice"
     fi
     type_key Return
-    e2e_check "Return dismisses the notice" wait_for 15 no_notice \
+    check "Return dismisses the notice" wait_for 15 no_notice \
         || note "X's focus on \"$(xdotool getwindowfocus getwindowname 2> /dev/null)\""
     if [ "$expected" = COMPLETED ]; then
-        e2e_check "the program then quits with exit code 0" ended_with 0 10
+        check "the program then quits with exit code 0" ended_with 0 10
     else
-        e2e_check "the window stays, and the program runs on" wait_for 10 eval 'one_main_window && running'
+        check "the window stays, and the program runs on" wait_for 10 eval 'one_main_window && running'
     fi
 }
 # A window that does not show is rare and depends on the run: what the program, X and the window
@@ -437,11 +427,11 @@ report_missing_window() {
 return_session() {
     local round
     if ! wait_for 20 has_window; then
-        e2e_check "the window \"$screen_title\" appears" false
+        check "the window \"$screen_title\" appears" false
         report_missing_window
         return 0
     fi
-    e2e_check "the window \"$screen_title\" appears" true
+    check "the window \"$screen_title\" appears" true
     # A person presses Return once the window is there to be seen, not in the instant it maps.
     sleep 0.5
     for round in "$@"; do
@@ -490,8 +480,7 @@ run_round() {
         current_behaviour=$behaviour
     fi
     e2e_mark
-    blocks_before=$(record_blocks)
-    blocks_before=${blocks_before:-0}
+    record_mark
     if [ "$screen_input" = return-only ]; then
         return_round "$@"
         return
@@ -499,7 +488,7 @@ run_round() {
     play_round "$@"
     # The error notices cover the status line.
     [ "$expected" = COMPLETED ] \
-        || e2e_check "... its status line as it was" status_reads "make sure the device is connected"
+        || check "... its status line as it was" status_reads "make sure the device is connected"
 }
 
 run_scenario() {
@@ -510,7 +499,7 @@ run_scenario() {
 
     # Seen by the functions called from here.
     local screen_dir="$artifacts/$name" scenario_work="$work/$name" sim_work="$work/$name/instrument"
-    local drive_at=$desktop_drive app_pid current_behaviour screen_shots=0 e2e_failures=0 e2e_failed_checks=()
+    local drive_at=$desktop_drive app_pid current_behaviour screen_shots=0 check_failures=0 check_failed=()
     local mounted_by=desktop stale_contents="" other_board_pid="" screen_window_at=""
     # Its notices must be centred on the window, wherever it is.
     [ "$name" != retry ] || screen_window_at="40 60"
@@ -566,7 +555,7 @@ run_scenario() {
             if [ "$run" = 1 ]; then
                 drive_at=/mnt/pico mounted_by=hand
             else
-                e2e_check "the instrument is back in normal mode" e2e_wait_event "back in normal mode" 10
+                check "the instrument is back in normal mode" e2e_wait_event "back in normal mode" 10
                 drive_at=$desktop_drive mounted_by=udisks stale_contents=$(contents /mnt/pico)
             fi
         fi
@@ -581,9 +570,9 @@ run_scenario() {
     done
     wm_stop
     [ "$how" != read-only-record ] || umount "$record_home"
-    e2e_check "the instrument stops cleanly" e2e_sim_stop
-    [ "$how" != other-board ] || e2e_check "... and so does the other board" other_board_stop
-    e2e_check "... leaving no port, sysfs entry or mount behind" \
+    check "the instrument stops cleanly" e2e_sim_stop
+    [ "$how" != other-board ] || check "... and so does the other board" other_board_stop
+    check "... leaving no port, sysfs entry or mount behind" \
         eval '[ ! -e /dev/ttyACM1 ] && [ ! -e /sys/class/tty/ttyACM1 ] && unmounted "$drive_at" && unmounted /mnt/pico &&
               [ -z "$(ls /sys/class/block 2> /dev/null)" ] && [ ! -e "$desktop_drive" ]'
     cp "$sim_work/events.log" "$screen_dir/instrument-events.log" 2> /dev/null || true

@@ -14,7 +14,6 @@ source "$(dirname "$0")/../lib/e2e-lib.sh"
 # shellcheck source=tests/lib/screen-lib.sh
 source "$(dirname "$0")/../lib/screen-lib.sh"
 
-screen_title="VorlanRX47Updater Version $rx47_version"
 artifacts="$e2e_root/$windows_build/test-artifacts/e2e"
 built_exe="$e2e_root/$windows_build/VorlanRX47Updater.exe"
 
@@ -75,27 +74,27 @@ notice_centred() {
 }
 check_notice_window() {
     probe_notice "$1"
-    e2e_check "the notice is the system's task dialog: a dialog with no text control 0xFFFF" \
+    check "the notice is the system's task dialog: a dialog with no text control 0xFFFF" \
         eval 'notice_says "class #32770" && notice_says "text control no"'
-    e2e_check "... with no Close in its window menu" notice_says "close in window menu no"
-    e2e_check "... owned by the main window, which takes no input while it is open" \
+    check "... with no Close in its window menu" notice_says "close in window menu no"
+    check "... owned by the main window, which takes no input while it is open" \
         eval 'notice_says "owner \"$screen_title\"" && notice_says "owner enabled no"'
-    e2e_check "... in front of it and centred on it" eval 'notice_says "in front of its owner yes" && notice_centred'
+    check "... in front of it and centred on it" eval 'notice_says "in front of its owner yes" && notice_centred'
     [ -z "$notice_facts" ] || echo "$notice_facts" > "$screen_dir/notice-$(echo "$1" | tr -d '()' | tr ' [:upper:]' '-[:lower:]').txt"
 }
 
 # cmd.exe gone from system32: mode cannot run.
 prepare_hide_cmd() { mv "$system32/cmd.exe" "$system32/cmd.exe.hidden"; }
-checks_hide_cmd() { e2e_check "... mode could not run" calls_are 1 0; }
+checks_hide_cmd() { check "... mode could not run" calls_are 1 0; }
 undo_hide_cmd() { mv "$system32/cmd.exe.hidden" "$system32/cmd.exe"; }
 
 # The pnputil or mode stand-in hangs, as on a wedged driver, until the updater ends it.
 prepare_hang_pnputil() { export RX47_E2E_HANG=pnputil; }
-checks_hang_pnputil() { e2e_check "the hanging pnputil was ended" wait_for 10 none_left pnputil.exe; }
+checks_hang_pnputil() { check "the hanging pnputil was ended" wait_for 10 none_left pnputil.exe; }
 prepare_hang_mode() { export RX47_E2E_HANG=mode; }
 checks_hang_mode() {
-    e2e_check "... mode ran once" calls_are 1 1
-    e2e_check "cmd.exe and the hanging mode it started were both ended" wait_for 10 none_left mode.com cmd.exe
+    check "... mode ran once" calls_are 1 1
+    check "cmd.exe and the hanging mode it started were both ended" wait_for 10 none_left mode.com cmd.exe
 }
 
 # Look-alikes of the commands in the updater's folder, which is also its working folder.
@@ -107,18 +106,19 @@ prepare_plant() {
     local command
     for command in pnputil.exe cmd.exe mode.com mode.exe; do cp "$e2e_planted" "$program_dir/$command"; done
 }
-checks_plant() { e2e_check "none of the look-alikes beside the updater ran" nothing_planted_ran; }
+checks_plant() { check "none of the look-alikes beside the updater ran" nothing_planted_ran; }
 
 # The support record's folder cannot be made (a file has the maker's folder's name): the updates
 # go as they go with it, and no record appears.
 record_folder() { echo "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Ardentwave/VorlanRX47Updater"; }
+record_file() { echo "$(record_folder)/update-record.txt"; }
 prepare_block_record() {
     record_kept=no
     rm -rf "$(dirname "$(record_folder)")"
     mkdir -p "$(dirname "$(dirname "$(record_folder)")")"
     echo "not a folder" > "$(dirname "$(record_folder)")"
 }
-checks_block_record() { e2e_check "no support record was written" [ ! -e "$(record_folder)/update-record.txt" ]; }
+checks_block_record() { check "no support record was written" [ ! -e "$(record_file)" ]; }
 undo_block_record() { rm -f "$(dirname "$(record_folder)")"; record_kept=yes; }
 
 # Another RP2040 board in its bootloader at F: before START, its drive just like the one the
@@ -130,8 +130,8 @@ prepare_other_board() {
     "$WINE" "$e2e_wine_drive" add F "$(other_board_folder)" > /dev/null 2>&1 || e2e_die "no drive F: for the other board"
 }
 checks_other_board() {
-    e2e_check "the other board's drive F: holds nothing but its INFO_UF2.TXT" [ "$(ls -A "$(other_board_folder)")" = INFO_UF2.TXT ]
-    e2e_check "... passed over, as the record says" last_block_has "passed over, there before the request or on another USB port: F:"
+    check "the other board's drive F: holds nothing but its INFO_UF2.TXT" [ "$(ls -A "$(other_board_folder)")" = INFO_UF2.TXT ]
+    check "... passed over, as the record says" last_block_has "passed over, there before the request or on another USB port: F:"
 }
 undo_other_board() {
     "$WINE" "$e2e_wine_drive" del F > /dev/null 2>&1 || true
@@ -150,9 +150,9 @@ prepare_pnputil_1809() {
 }
 pnputil_failed() { calls | grep -q " pnputil /enum-devices /connected => 87$"; }
 checks_pnputil_1809() {
-    e2e_check "pnputil printed its usage and failed" pnputil_failed
-    e2e_check "... so the Ports class served, through SetupAPI" last_block_has "Ports class through SetupAPI, as the listing could not list:"
-    e2e_check "... with the instrument's port" last_block_has 'USB\VID_16D0&PID_13A1\RX47-0A1B2C3D: port name "COM5"'
+    check "pnputil printed its usage and failed" pnputil_failed
+    check "... so the Ports class served, through SetupAPI" last_block_has "Ports class through SetupAPI, as the listing could not list:"
+    check "... with the instrument's port" last_block_has 'USB\VID_16D0&PID_13A1\RX47-0A1B2C3D: port name "COM5"'
 }
 undo_pnputil_1809() {
     unset RX47_E2E_PNPUTIL
@@ -167,17 +167,11 @@ pnputil_writes_cp866() {
     iconv -f CP866 -t UTF-8 "$listing" | grep -q "Описание устройства:" && ! grep -q "Описание устройства:" "$listing"
 }
 checks_russian() {
-    e2e_check "pnputil writes its Russian in code page 866" pnputil_writes_cp866
-    e2e_check "... which the record holds as the Russian it is" \
+    check "pnputil writes its Russian in code page 866" pnputil_writes_cp866
+    check "... which the record holds as the Russian it is" \
         last_block_has "| Описание устройства:        Последовательное USB-устройство (COM5)"
 }
 undo_russian() { program_env=(); }
-
-lanes=1
-if [ "${1:-}" = --lanes ]; then
-    lanes=$2
-    shift 2
-fi
 
 work=$(mktemp -d /tmp/rx47-e2e.XXXXXX)
 # The instruments' folders, with their boot drives, in memory: the program flushes the image to the
@@ -186,11 +180,8 @@ work=$(mktemp -d /tmp/rx47-e2e.XXXXXX)
 instruments=$(mktemp -d /dev/shm/rx47-e2e-instruments.XXXXXX)
 undo=""   # the undo_ function of the scenario under way, for an interrupted run
 
-lane_pids=()
 finish() {
-    local pid
-    for pid in "${lane_pids[@]}"; do kill -TERM "$pid" 2> /dev/null || true; done
-    for pid in "${lane_pids[@]}"; do wait "$pid" 2> /dev/null || true; done
+    e2e_lanes_stop
     app_stop
     [ -z "$undo" ] || "$undo"
     e2e_cleanup
@@ -215,29 +206,18 @@ none_left() { local p; for p in "$@"; do [ -z "$(wine_processes "$p")" ] || retu
 nothing_planted_ran() { ! grep -q " planted " "$calls_log" 2> /dev/null; }
 no_links() { [ ! -L "$WINEPREFIX/dosdevices/e:" ] && [ ! -L "$WINEPREFIX/dosdevices/com5" ]; }
 
-# The support record: one block more for each update, written before its notice.
+# The support record (e2e-lib.sh), with what Windows adds: the system's build, and the listing
+# and the mode command.
 record_kept=yes
-record_blocks() { grep -c '^=== ' "$(record_folder)/update-record.txt" 2> /dev/null || true; }
-last_block() { awk '/^=== / { block = "" } { block = block $0 "\n" } END { printf "%s", block }' "$(record_folder)/update-record.txt"; }
-last_block_has() { last_block | grep -qF -- "$1"; }
-last_block_matches() { last_block | grep -Eq -- "$1"; }
-
-check_record() {
-    local behaviour=$1 expected=$2
-    e2e_check "the support record has one block more" [ "$(record_blocks)" = $((blocks_before + 1)) ]
-    e2e_check "... telling the notice" last_block_has "notice: $expected"
-    e2e_check "... and the system with its build number" last_block_matches '^System: Windows .* \(build [0-9]+\) under Wine$'
-    case $expected in
-        COMPLETED)
-            e2e_check "... the image written whole" last_block_has "write: $(stat -c %s "$e2e_root/resources/VorlanRX47.uf2") bytes to E:"
-            e2e_check "... and the new status line" last_block_has "status line: Update completed." ;;
-        "ERROR (4)")
-            e2e_check "... the instrument's block of the listing" last_block_has "listing: Instance ID:"
-            e2e_check "... the mode command's exit code" last_block_has "Mode COM5: Baud=1200 Parity=N Data=8 Stop=1: exit code 0"
-            e2e_check "... and what it said" last_block_has "| Status for device COM5:"
-            e2e_check "... and each look for the drive" [ "$(last_block | grep -c "no boot drive")" = 6 ] ;;
-    esac
-    cp "$(record_folder)/update-record.txt" "$screen_dir/" 2> /dev/null || true
+check_windows_record() {
+    local expected=$1
+    check_record "$expected" E:
+    check "... and the system with its build number" last_block_matches '^System: Windows .* \(build [0-9]+\) under Wine$'
+    if [ "$expected" = "ERROR (4)" ]; then
+        check "... the instrument's block of the listing" last_block_has "listing: Instance ID:"
+        check "... the mode command's exit code" last_block_has "Mode COM5: Baud=1200 Parity=N Data=8 Stop=1: exit code 0"
+        check "... and what it said" last_block_has "| Status for device COM5:"
+    fi
 }
 
 # What each outcome must have left in the instrument's log and the call log, and what the
@@ -245,37 +225,37 @@ check_record() {
 check_round() {
     local behaviour=$1 expected=$2
     check_notice_window "$expected"
-    [ "$record_kept" = no ] || check_record "$behaviour" "$expected"
+    [ "$record_kept" = no ] || check_windows_record "$expected"
     case $expected in
         COMPLETED)
-            e2e_check "the instrument verified the image" events_have "image verified"
-            e2e_check "... the file on the drive is the reference byte for byte" received_is_reference
-            e2e_check "... and left its boot drive" events_have "drive removed"
+            check "the instrument verified the image" events_have "image verified"
+            check "... the file on the drive is the reference byte for byte" received_is_reference
+            check "... and left its boot drive" events_have "drive removed"
             if [ "$behaviour" = already-boot ]; then
                 # The listing tells that the instrument is not in normal mode: the drive can only be its.
-                e2e_check "only the listing ran, the image was written at once" calls_are 1 0
-                e2e_check "... and no boot request came" events_lack "port opened"
+                check "only the listing ran, the image was written at once" calls_are 1 0
+                check "... and no boot request came" events_lack "port opened"
             else
-                e2e_check "pnputil and mode ran once each" calls_are 1 1
-                e2e_check "... mode set COM5 to 1200 8N1 and succeeded" mode_call_as_expected
-                e2e_check "the instrument saw the 1200 baud request" events_have "port opened at 1200 baud$"
+                check "pnputil and mode ran once each" calls_are 1 1
+                check "... mode set COM5 to 1200 8N1 and succeeded" mode_call_as_expected
+                check "the instrument saw the 1200 baud request" events_have "port opened at 1200 baud$"
                 e2e_report_timing "$(calls | awk '$3 == "mode" { end = $2 } END { print end }')"
             fi ;;
         "ERROR (1)")
-            e2e_check "pnputil ran, mode did not" calls_are 1 0
-            e2e_check "no boot request reached the instrument" events_lack "port opened" ;;
+            check "pnputil ran, mode did not" calls_are 1 0
+            check "no boot request reached the instrument" events_lack "port opened" ;;
         "ERROR (2)")
-            e2e_check "pnputil ran once" [ "$(calls | grep -c " pnputil ")" = 1 ]
-            e2e_check "no boot request reached the instrument" events_lack "port opened" ;;
+            check "pnputil ran once" [ "$(calls | grep -c " pnputil ")" = 1 ]
+            check "no boot request reached the instrument" events_lack "port opened" ;;
         "ERROR (4)")
-            e2e_check "pnputil and mode ran once each" calls_are 1 1
-            e2e_check "the instrument saw the request and ignored it" events_have "request ignored$"
-            e2e_check "no drive showed" events_lack "drive shown" ;;
+            check "pnputil and mode ran once each" calls_are 1 1
+            check "the instrument saw the request and ignored it" events_have "request ignored$"
+            check "no drive showed" events_lack "drive shown" ;;
         "ERROR (6)")
-            e2e_check "pnputil and mode ran once each" calls_are 1 1
-            e2e_check "the instrument verified the image" events_have "image verified"
-            e2e_check "... the file on the drive is the reference byte for byte" received_is_reference
-            e2e_check "... but kept its drive" events_lack "drive removed" ;;
+            check "pnputil and mode ran once each" calls_are 1 1
+            check "the instrument verified the image" events_have "image verified"
+            check "... the file on the drive is the reference byte for byte" received_is_reference
+            check "... but kept its drive" events_lack "drive removed" ;;
     esac
     [ "$prepare" = - ] || ! declare -F "checks_${prepare//-/_}" > /dev/null || "checks_${prepare//-/_}"
 }
@@ -291,17 +271,16 @@ run_round() {
     fi
     e2e_mark
     calls_from=$(($( (cat "$calls_log" 2> /dev/null || true) | wc -l) + 1))
-    blocks_before=$(record_blocks)
-    blocks_before=${blocks_before:-0}
+    record_mark
     play_round "$@"
 }
 
 second_copy() {
     local second=0
     (cd "$scenario_work" && timeout 30 "$WINE" "$installed_exe" > "$scenario_work/second.out" 2>&1) || second=$?
-    e2e_check "a second copy exits with code 0" [ "$second" = 0 ]
-    e2e_check "... opening no second window" one_main_window
-    e2e_check "... while the first runs on" running
+    check "a second copy exits with code 0" [ "$second" = 0 ]
+    check "... opening no second window" one_main_window
+    check "... while the first runs on" running
     shot after-second-copy
 }
 
@@ -315,10 +294,10 @@ run_scenario() {
     local screen_dir="$artifacts/$name" scenario_work="$work/$name"
     local sim_work="$instruments/$name" calls_log="$work/$name/calls.log" calls_from=1
     local program_exe=$installed_exe program_dir="$work/$name" app_pid current_behaviour=none program_env=()
-    local screen_shots=0 e2e_failures=0 e2e_failed_checks=() blocks_before=0
+    local screen_shots=0 check_failures=0 check_failed=() blocks_before=0
     mkdir -p "$screen_dir" "$scenario_work"
     # Each scenario's updates alone in the record, which keeps only the latest runs.
-    rm -f "$(record_folder)/update-record.txt"
+    rm -f "$(record_file)"
 
     # The first behaviour is there before the program starts, as a plugged-in instrument.
     [ ${#rounds[@]} = 0 ] || current_behaviour=$(trim "${rounds[0]%%>*}")
@@ -337,8 +316,8 @@ run_scenario() {
     app_stop
     unset RX47_E2E_HANG
     [ -z "$undo" ] || { "$undo"; undo=""; }
-    e2e_check "the instrument stops cleanly" e2e_sim_stop
-    e2e_check "... leaving no drive letter or port behind" no_links
+    check "the instrument stops cleanly" e2e_sim_stop
+    check "... leaving no drive letter or port behind" no_links
     cp "$sim_work/events.log" "$screen_dir/instrument-events.log" 2> /dev/null || true
     cp "$calls_log" "$scenario_work/program.out" "$screen_dir/" 2> /dev/null || true
     e2e_report "$name" "$began"
@@ -355,36 +334,8 @@ run_began=$(date +%s)
 e2e_log "building the pieces"
 e2e_build_pieces
 
-# run_lanes <scenario...>: the scenarios dealt out to $lanes runs of this script side by side;
-# each lane's output is shown when all have ended.
-run_lanes() {
-    local names=() lane_names lane status=0 code n=0
-    e2e_run_table list_name "${scenarios[@]}" -- "$@"
-    for ((lane = 0; lane < lanes; lane++)); do
-        lane_names=()
-        for ((n = lane; n < ${#names[@]}; n += lanes)); do lane_names+=("${names[$n]}"); done
-        [ ${#lane_names[@]} -gt 0 ] || continue
-        e2e_log "lane $((lane + 1)): ${lane_names[*]}"
-        env -u DISPLAY RX47_E2E_PIECES_BUILT=yes "$0" "${lane_names[@]}" > "$work/lane-$lane.log" 2>&1 &
-        lane_pids+=($!)
-    done
-    for lane in "${!lane_pids[@]}"; do
-        code=0
-        wait "${lane_pids[$lane]}" || code=$?
-        echo
-        echo "lane $((lane + 1)):"
-        cat "$work/lane-$lane.log"
-        [ "$code" = 0 ] || status=1
-    done
-    lane_pids=()
-    echo
-    echo "whole run in $lanes lanes: $(($(date +%s) - run_began)) s"
-    [ $status = 0 ] || { echo "scenarios failed in a lane"; return 1; }
-    echo "all scenarios passed"
-}
-list_name() { names+=("$1"); }
-if [ "$lanes" -gt 1 ]; then
-    run_lanes "$@"
+if [ "${1:-}" = --lanes ]; then
+    e2e_run_lanes "$2" "$work" "${scenarios[@]}" -- "${@:3}"
     exit
 fi
 

@@ -70,12 +70,6 @@ scenarios=(
   "wm-metacity     | wm metacity  | absent > ERROR (1), none > COMPLETED           | quits"
 )
 
-lanes=1
-if [ "${1:-}" = --lanes ]; then
-    lanes=$2
-    shift 2
-fi
-
 [ "$(id -u)" = 0 ] || e2e_die "needs root, for its mount namespace"
 for tool in unshare setpriv mkfs.ext2 blkid xdotool xprop xwininfo xmessage xrefresh import convert Xvfb fluxbox openbox mutter xfwm4 icewm metacity Xwayland kwin_wayland dbus-run-session python3; do
     command -v "$tool" > /dev/null || e2e_die "$tool is missing"
@@ -89,33 +83,12 @@ targets=("${e2e_native_pieces[@]}")
 
 work=$(mktemp -d /tmp/rx47-linux-e2e.XXXXXX)
 chmod 755 "$work"
-trap 'rm -rf "$work"' EXIT
+trap 'e2e_lanes_stop; rm -rf "$work"' EXIT
+trap 'exit 130' INT TERM HUP
 
-if [ "$lanes" -gt 1 ]; then
-    run_began=$(date +%s)
-    names=("$@")
-    if [ ${#names[@]} = 0 ]; then
-        for row in "${scenarios[@]}"; do names+=("$(trim "${row%%|*}")"); done
-    fi
-    lane_pids=()
-    trap 'kill -TERM "${lane_pids[@]}" 2> /dev/null; wait; rm -rf "$work"; exit 130' INT TERM HUP
-    for ((lane = 0; lane < lanes; lane++)); do
-        lane_names=()
-        for ((n = lane; n < ${#names[@]}; n += lanes)); do lane_names+=("${names[$n]}"); done
-        [ ${#lane_names[@]} -gt 0 ] || continue
-        e2e_log "lane $((lane + 1)): ${lane_names[*]}"
-        RX47_E2E_PIECES_BUILT=yes "$0" "${lane_names[@]}" > "$work/lane-$lane.log" 2>&1 &
-        lane_pids+=($!)
-    done
-    status=0
-    for lane in "${!lane_pids[@]}"; do
-        wait "${lane_pids[$lane]}" || status=1
-        echo "lane $((lane + 1)):"
-        cat "$work/lane-$lane.log"
-    done
-    echo "whole run in $lanes lanes: $(($(date +%s) - run_began)) s"
-    [ $status = 0 ] || { echo "scenarios failed in a lane"; exit 1; }
-    exit 0
+if [ "${1:-}" = --lanes ]; then
+    e2e_run_lanes "$2" "$work" "${scenarios[@]}" -- "${@:3}"
+    exit
 fi
 # The namespace's first process is linux-e2e-inside.sh; when it ends, however it ends,
 # the kernel ends every process left in the namespace and drops its mounts. unshare, which

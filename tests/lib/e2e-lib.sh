@@ -6,7 +6,7 @@
 e2e_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # shellcheck source=tools/build-folders.sh
 source "$e2e_root/tools/build-folders.sh"
-# trim, for the tables of cases.
+# check and trim, for the checks and the tables of cases.
 # shellcheck source=tests/lib/shell-lib.sh
 source "$e2e_root/tests/lib/shell-lib.sh"
 e2e_reference="$e2e_root/resources/VorlanRX47.uf2"
@@ -15,22 +15,6 @@ e2e_sim="$e2e_root/$native_build/tests/e2e/simulated-instrument"
 e2e_sim_pid=""
 e2e_log() { printf '%s %s\n' "$(date +%T.%3N)" "$*"; }
 
-# e2e_check <what> <command...>: runs the command as a check, says how it went, and counts the
-# failures in e2e_failures, naming them in e2e_failed_checks for the summary (a CI log may keep
-# only its start and its end).
-e2e_failures=0
-e2e_failed_checks=()
-e2e_check() {
-    local what=$1
-    shift
-    if "$@"; then
-        echo "    ok    $what"
-    else
-        echo "    FAIL  $what"
-        e2e_failures=$((e2e_failures + 1))
-        e2e_failed_checks+=("$what")
-    fi
-}
 e2e_die() { echo "e2e: $*" >&2; exit 1; }
 
 # e2e_step <log> <command...>: quiet unless it fails.
@@ -48,6 +32,16 @@ e2e_build_native() {
     [ -f "$linux/build.ninja" ] \
         || e2e_step "$linux/configure.log" cmake -S "$e2e_root" -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release
     e2e_step "$linux/e2e-build.log" cmake --build "$linux" --target "$@"
+}
+
+# e2e_facts: the program's version, layout, colours and timings (rx47_...), from its own
+# definitions as the native build writes them (tests/facts); built here if need be, unless the
+# caller's pieces are.
+e2e_facts() {
+    local facts=$e2e_root/$native_build/tests/product-facts.sh
+    [ -f "$facts" ] || [ "${RX47_E2E_PIECES_BUILT:-}" = yes ] || e2e_build_native rx47_product_facts
+    # shellcheck source=/dev/null
+    source "$facts"
 }
 
 # The pieces come from the project's two builds: the Windows one must be there
@@ -237,16 +231,40 @@ app_stop() {
     wait "$app_pid" 2> /dev/null || true
 }
 
+# The program's support record, at the file that the caller's record_file names: one block more
+# for each update, written before its notice. record_mark counts its blocks so far.
+record_blocks() { local blocks; blocks=$(grep -c '^=== ' "$(record_file)" 2> /dev/null) || true; echo "${blocks:-0}"; }
+record_mark() { blocks_before=$(record_blocks); }
+last_block() { awk '/^=== / { block = "" } { block = block $0 "\n" } END { printf "%s", block }' "$(record_file)"; }
+last_block_has() { last_block | grep -qF -- "$1"; }
+last_block_matches() { last_block | grep -Eq -- "$1"; }
+
+# check_record <notice> <where the image is written>: what both programs' records tell of an
+# update, in one block more since record_mark; the record kept beside the screenshots.
+check_record() {
+    local expected=$1 written_to=$2
+    check "the support record has one block more" [ "$(record_blocks)" = $((blocks_before + 1)) ]
+    check "... telling the notice" last_block_has "notice: $expected"
+    case $expected in
+        COMPLETED)
+            check "... the image written whole" last_block_has "write: $(stat -c %s "$e2e_reference") bytes to $written_to"
+            check "... and the new status line" last_block_has "status line: Update completed." ;;
+        "ERROR (4)")
+            check "... and each look for the drive" [ "$(last_block | grep -c "no boot drive")" = 6 ] ;;
+    esac
+    cp "$(record_file)" "$screen_dir/" 2> /dev/null || true
+}
+
 # e2e_report <name> <began ms>: one summary line for the scenario, counted in e2e_failed.
 e2e_failed=0
 e2e_summary=()
 e2e_report() {
     local line failed
-    line=$(printf '%-7s %-18s %6s s' "$([ "$e2e_failures" = 0 ] && echo passed || echo FAILED)" "$1" \
+    line=$(printf '%-7s %-18s %6s s' "$([ "$check_failures" = 0 ] && echo passed || echo FAILED)" "$1" \
         "$(awk -v ms=$(($(date +%s%3N) - $2)) 'BEGIN { printf "%.1f", ms / 1000 }')")
-    if [ "$e2e_failures" != 0 ]; then
-        failed=$(printf '%s; ' "${e2e_failed_checks[@]}")
-        line+=" ($e2e_failures checks: ${failed%; })"
+    if [ "$check_failures" != 0 ]; then
+        failed=$(printf '%s; ' "${check_failed[@]}")
+        line+=" ($check_failures checks: ${failed%; })"
         e2e_failed=$((e2e_failed + 1))
     fi
     echo "  $line"
@@ -279,6 +297,46 @@ e2e_summarise() {
     echo "whole run: $(($(date +%s) - $1)) s; artifacts in ${2#"$e2e_root"/}"
     [ "$e2e_failed" = 0 ] || { echo "$e2e_failed scenario(s) failed"; return 1; }
     echo "all scenarios passed"
+}
+
+# e2e_run_lanes <lanes> <work folder> <row...> -- [scenario...]: the scenarios named, or all of
+# the table's, dealt out in turn to that many runs of the calling script side by side, each
+# taking the pieces as built; each lane's output is shown once all have ended. False when a
+# scenario failed in any lane. The caller's EXIT trap calls e2e_lanes_stop.
+e2e_lane_pids=()
+e2e_run_lanes() {
+    local lanes=$1 work=$2 names=() lane_names lane n code status=0 began
+    shift 2
+    began=$(date +%s)
+    e2e_run_table e2e_lane_name "$@"
+    for ((lane = 0; lane < lanes; lane++)); do
+        lane_names=()
+        for ((n = lane; n < ${#names[@]}; n += lanes)); do lane_names+=("${names[$n]}"); done
+        [ ${#lane_names[@]} -gt 0 ] || continue
+        e2e_log "lane $((lane + 1)): ${lane_names[*]}"
+        env -u DISPLAY RX47_E2E_PIECES_BUILT=yes "$0" "${lane_names[@]}" > "$work/lane-$lane.log" 2>&1 &
+        e2e_lane_pids+=($!)
+    done
+    for lane in "${!e2e_lane_pids[@]}"; do
+        code=0
+        wait "${e2e_lane_pids[$lane]}" || code=$?
+        echo
+        echo "lane $((lane + 1)):"
+        cat "$work/lane-$lane.log"
+        [ "$code" = 0 ] || status=1
+    done
+    e2e_lane_pids=()
+    echo
+    echo "scenarios in $lanes lanes: $(($(date +%s) - began)) s"
+    [ $status = 0 ] || { echo "scenarios failed in a lane"; return 1; }
+    echo "all scenarios passed"
+}
+e2e_lane_name() { names+=("$1"); }
+e2e_lanes_stop() {
+    local pid
+    for pid in "${e2e_lane_pids[@]}"; do kill -TERM "$pid" 2> /dev/null || true; done
+    for pid in "${e2e_lane_pids[@]}"; do wait "$pid" 2> /dev/null || true; done
+    e2e_lane_pids=()
 }
 
 e2e_cleanup() {

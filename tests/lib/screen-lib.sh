@@ -1,18 +1,15 @@
 # shellcheck shell=bash
 # The updater's window and notices as a person sees them, shared by the Wine and the Linux
 # drivers: find windows by title, click in the window's content, take screenshots, read a
-# notice through OCR and press its OK. Set screen_title (the main window's title) and
-# screen_dir (where screenshots go); screen_shots counts them. With screen_input=keys, START and
+# notice through OCR and press its OK. Set screen_dir (where screenshots go); screen_shots
+# counts them. With screen_input=keys, START and
 # OK are pressed with Return alone and the mouse is never used.
 
 screen_shots=0
 screen_input=mouse
-# The program's version, layout, colours and timings (rx47_...), from its own definitions as the
-# native build writes them (tests/facts); built here if need be, unless the caller's pieces are.
-[ -f "$e2e_root/$native_build/tests/product-facts.sh" ] || [ "${RX47_E2E_PIECES_BUILT:-}" = yes ] \
-    || e2e_build_native rx47_product_facts
-# shellcheck source=/dev/null
-source "$e2e_root/$native_build/tests/product-facts.sh"
+# The program's version, layout, colours and timings (rx47_...), and its main window's title.
+e2e_facts
+screen_title="VorlanRX47Updater Version $rx47_version"
 
 note() { echo "    ...   $*"; }
 
@@ -105,10 +102,10 @@ press_start() {
     bring_to_front
     type_key Tab
     local reach=$rx47_focus_outline_reach
-    e2e_check "Tab takes the focus from START to the link, which shows the outline" \
+    check "Tab takes the focus from START to the link, which shows the outline" \
         wait_for 15 outlined $((rx47_link_x - reach)) $((rx47_link_y - reach)) $((rx47_link_width + 2 * reach))
     type_key Tab
-    e2e_check "... Tab again back to START, outlined in turn" \
+    check "... Tab again back to START, outlined in turn" \
         wait_for 15 outlined $((rx47_start_x - reach)) $((rx47_start_y - reach)) $((rx47_start_width + 2 * reach))
     shot focus-on-start
     type_key Return
@@ -130,15 +127,15 @@ type_ahead() {
     done
     # The lookups for the drive, a pause apart, then the notice; later on a busy machine, with the
     # commands the update runs.
-    e2e_check "the update ends with a notice" wait_for 45 has_notice
+    check "the update ends with a notice" wait_for 45 has_notice
     # Once the screen has settled, the program has taken every key that waited for it.
     shot notice-after-keys-ahead
-    e2e_check "the keys typed ahead leave the notice up" has_notice
+    check "the keys typed ahead leave the notice up" has_notice
     type_key Return
-    e2e_check "Return closes the notice" wait_for 15 no_notice
+    check "Return closes the notice" wait_for 15 no_notice
     shot after-keys-ahead
-    e2e_check "the keys typed during the update started no second one" eval 'no_notice && one_run_only'
-    e2e_check "... and the program runs on" running
+    check "the keys typed during the update started no second one" eval 'no_notice && one_run_only'
+    check "... and the program runs on" running
 }
 
 # steady_screen [window]: the screen in one state however fast the machine: the pointer parked,
@@ -169,12 +166,12 @@ settle_screen() {
     fi
     park_pointer
     # The move is another X client's request: the server may answer this look first.
-    e2e_check "the pointer is parked, over no window" wait_for 5 pointer_parked
+    check "the pointer is parked, over no window" wait_for 5 pointer_parked
     [ -z "$window" ] || wait_for 2 focus_on "$window" || note "the focus did not go to window $window"
     # Three identical looks cannot tell a mouse-over state that stuck from a steady screen; START's
     # own colour can.
     if has_window && ! wait_for 10 start_at_rest; then
-        e2e_check "START shows no mouse-over state (it reads $start_reading)" false
+        check "START shows no mouse-over state (it reads $start_reading)" false
     fi
     # The caller's screen_repaint, if any, has every window drawn anew, whatever parts of it were
     # drawn again before.
@@ -311,7 +308,7 @@ expect_notice() {
     local expected=$1 started_ms=$2 notice name
     # A hanging command holds the run for its 30 s time limit.
     if ! wait_for 45 has_notice; then
-        e2e_check "a notice appears" false
+        check "a notice appears" false
         shot no-notice
         return 1
     fi
@@ -320,10 +317,10 @@ expect_notice() {
     name=$(xdotool getwindowname "$notice")
     note "notice \"$name\" $((shown_ms - started_ms)) ms after START"
     echo "$started_ms $shown_ms $name" >> "$screen_dir/timing.log"
-    e2e_check "the notice is titled \"$expected\"" [ "$name" = "$expected" ]
+    check "the notice is titled \"$expected\"" [ "$name" = "$expected" ]
     sleep 0.3
     shot "notice-$(echo "$expected" | tr -d '()' | tr ' [:upper:]' '-[:lower:]')"
-    e2e_check "... and reads as it should" notice_reads "$notice" "$name"
+    check "... and reads as it should" notice_reads "$notice" "$name"
     notice_shown=$notice
 }
 
@@ -333,7 +330,7 @@ press_ok() {
     [ "$screen_input" = keys ] || xdotool mousemove --window "$notice_shown" 20 8
     xdotool key Return
     park_pointer
-    e2e_check "OK dismisses the notice" wait_for 15 no_notice
+    check "OK dismisses the notice" wait_for 15 no_notice
 }
 
 # The notice belongs to the main window: while it is open, START, enabled again after a
@@ -342,9 +339,9 @@ press_ok() {
 click_start_under_notice() {
     click_start
     sleep 1.5
-    e2e_check "a click on START while the notice is open starts no second update" one_run_only
-    e2e_check "... the notice is still open" has_notice
-    e2e_check "... and in front of the main window" notice_in_front
+    check "a click on START while the notice is open starts no second update" one_run_only
+    check "... the notice is still open" has_notice
+    check "... and in front of the main window" notice_in_front
 }
 
 # play_round <behaviour> <notice>: START, the notice, the caller's check_round <behaviour>
@@ -360,11 +357,11 @@ play_round() {
     press_ok
 
     if [ "$expected" = COMPLETED ]; then
-        e2e_check "the program then quits with exit code 0" ended_with 0 10
-        e2e_check "... and its window is gone" wait_for 10 no_window
+        check "the program then quits with exit code 0" ended_with 0 10
+        check "... and its window is gone" wait_for 10 no_window
     else
-        e2e_check "the window stays, ready for another try" wait_for 5 one_main_window
-        e2e_check "... and the program runs on" running
+        check "the window stays, ready for another try" wait_for 5 one_main_window
+        check "... and the program runs on" running
         shot after-notice
     fi
 }
@@ -385,18 +382,18 @@ play_session() {
     local end=$1 round
     shift
     if ! wait_for 20 has_window; then
-        e2e_check "the window \"$screen_title\" appears" false
+        check "the window \"$screen_title\" appears" false
         shot no-window
         return 0
     fi
-    e2e_check "one window titled \"$screen_title\"" one_main_window
+    check "one window titled \"$screen_title\"" one_main_window
     shot window
     # screen_window_at "<x> <y>": the window moved there first, away from the screen's centre,
     # where a notice centred on the screen and one centred on the window would look alike.
     if [ -n "${screen_window_at:-}" ]; then
         # shellcheck disable=SC2086
         xdotool windowmove --sync "$(main_window)" $screen_window_at
-        e2e_check "the window moved away from the screen's centre" wait_for 5 window_moved
+        check "the window moved away from the screen's centre" wait_for 5 window_moved
     fi
     for round in "$@"; do
         run_round "$(trim "${round%%>*}")" "$(trim "${round#*>}")"
@@ -404,5 +401,5 @@ play_session() {
     [ "$end" != quits ] || return 0
     [ "$end" = close ] || "${end//-/_}"
     click_close_box
-    e2e_check "closing the window ends the program with exit code 0" ended_with 0 10
+    check "closing the window ends the program with exit code 0" ended_with 0 10
 }

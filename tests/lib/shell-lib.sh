@@ -18,3 +18,30 @@ wait_for() {
 
 # fails <command...>: true when the command fails, its output dropped.
 fails() { ! "$@" > /dev/null 2>&1; }
+
+# check <what> <command...>: runs the command as a check, says how it went, and counts the
+# failures in check_failures, naming them in check_failed for a summary (a CI log may keep only
+# its start and its end).
+check_failures=0
+check_failed=()
+check() {
+    local what=$1
+    shift
+    if "$@"; then
+        echo "    ok    $what"
+    else
+        echo "    FAIL  $what"
+        check_failures=$((check_failures + 1))
+        check_failed+=("$what")
+    fi
+}
+
+# check_end <name> [what passed]: exits with the checks' outcome, saying how many failed.
+check_end() {
+    if [ "$check_failures" -gt 0 ]; then
+        echo "$1: $check_failures check(s) failed"
+        exit 1
+    fi
+    echo "$1: ${2:-all checks passed}"
+    exit 0
+}

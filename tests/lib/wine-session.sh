@@ -8,6 +8,8 @@
 #                                      a drive letter showing the folder, gone again at the stop
 #   wine_session_stop                  removes the drives, stops the server and the Xvfb (call it
 #                                      from the caller's EXIT trap)
+# or, for a script that needs no more of its own, wine_session_of_script <name>: the session in a
+# work folder of its own, $work, both gone when the script ends however it ends.
 # Debian's Wine is 64-bit only here: wine64 is called directly.
 
 WINE=/usr/lib/wine/wine64
@@ -66,6 +68,13 @@ wine_session_template() {
         # stay out: its Tahoma would draw the notices' text in a face that OCR misreads.
         cp /usr/share/wine/fonts/marlett.ttf "$template/drive_c/windows/Fonts/" || exit 1
     ) 9> "$template.lock"
+}
+
+wine_session_of_script() {
+    work=$(mktemp -d "/tmp/$1.XXXXXX")
+    trap 'wine_session_stop; rm -rf "$work"' EXIT
+    trap 'exit 130' INT TERM HUP
+    wine_session_start "$work"
 }
 
 wine_session_add_drive() {

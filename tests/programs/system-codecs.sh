@@ -11,12 +11,8 @@ windows=$1 linux=$2
 # copyright line of the IJG's libjpeg 6b (libjpeg-turbo names its own authors before it).
 copies=(" deflate 1.2.3 Copyright" " inflate 1.2.3 Copyright" "libpng version 1.6.37" "Copyright (C) 1998, Thomas G. Lane")
 
-failures=0
-check() {
-    local what=$1
-    shift
-    if "$@"; then echo "ok    $what"; else echo "FAIL  $what"; failures=$((failures + 1)); fi
-}
+# shellcheck source=tests/lib/shell-lib.sh
+source "$(dirname "$0")/../lib/shell-lib.sh"
 # Each program's strings read once, whole: grep -q ending a pipe early would fail it.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -38,5 +34,4 @@ check "... and zlib" holds_match "$windows" "(in|de)flate [0-9.]+ Copyright .* G
 for library in libz.so libpng16.so libjpeg.so; do
     check "the Linux program needs the system's $library" needs "$linux" "$library"
 done
-[ $failures = 0 ] || { echo "system codecs: $failures failed"; exit 1; }
-echo "system codecs: the programs hold no codec copy of JUCE's"
+check_end "system codecs" "the programs hold no codec copy of JUCE's"

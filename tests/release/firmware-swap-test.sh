@@ -11,9 +11,8 @@ copy=$(mktemp -d /tmp/rx47-firmware-swap.XXXXXX)
 trap 'rm -rf "$copy"' EXIT
 trap 'exit 130' INT TERM HUP
 
-# e2e_check and its count of failures, shared with the end-to-end scripts.
-# shellcheck source=tests/lib/e2e-lib.sh
-source tests/lib/e2e-lib.sh
+# shellcheck source=tests/lib/shell-lib.sh
+source tests/lib/shell-lib.sh
 
 git ls-files -z | tar --null -T - -cf - | tar -xf - -C "$copy"
 current=$copy/resources/VorlanRX47.uf2
@@ -52,12 +51,12 @@ stated=(--version 2.4.0 --supplier "Ardentwave Instruments" --licence GPL-3.0-on
 set_firmware() { "$copy/tools/set-firmware.sh" "$@"; }
 unchanged() { [ "$(sha256sum < "$current")" = "$original" ] && [ "$(cat "$statement")" = "$original_statement" ]; }
 for bad in order boot2 cut; do
-    e2e_check "a damaged image ($bad) is refused" fails set_firmware "$copy/$bad.uf2" "${stated[@]}"
-    e2e_check "... leaving the current image and its statement in place" unchanged
+    check "a damaged image ($bad) is refused" fails set_firmware "$copy/$bad.uf2" "${stated[@]}"
+    check "... leaving the current image and its statement in place" unchanged
 done
-e2e_check "the refusal says why" grep -q "block 5: block number field says 6" \
+check "the refusal says why" grep -q "block 5: block number field says 6" \
     <(set_firmware "$copy/order.uf2" "${stated[@]}" 2>&1 || true)
-e2e_check "a missing file is refused" fails set_firmware "$copy/none.uf2" "${stated[@]}"
+check "a missing file is refused" fails set_firmware "$copy/none.uf2" "${stated[@]}"
 # A sound image whose maker's statement lacks something | what the refusal names
 incomplete=(
   "--supplier Ardentwave --licence GPL-3.0-only                     | its version"
@@ -70,22 +69,22 @@ for row in "${incomplete[@]}"; do
     IFS='|' read -r arguments reason <<< "$row"
     read -ra arguments <<< "$arguments"
     reason=$(sed 's/^ *//; s/ *$//' <<< "$reason")
-    e2e_check "an image whose statement is incomplete is refused, saying: $reason" \
+    check "an image whose statement is incomplete is refused, saying: $reason" \
         grep -q "refused.*$reason" <(set_firmware "$copy/other.uf2" "${arguments[@]}" 2>&1 || true)
-    e2e_check "... leaving the current image and its statement in place" unchanged
+    check "... leaving the current image and its statement in place" unchanged
 done
-e2e_check "another sound image is taken" set_firmware "$copy/other.uf2" "${stated[@]}"
-e2e_check "... into resources/" cmp "$current" "$copy/other.uf2"
-e2e_check "... with the maker's statement beside it" diff "$statement" <(printf '%s\n' \
+check "another sound image is taken" set_firmware "$copy/other.uf2" "${stated[@]}"
+check "... into resources/" cmp "$current" "$copy/other.uf2"
+check "... with the maker's statement beside it" diff "$statement" <(printf '%s\n' \
     "SPDX-FileCopyrightText: $(date -u +%Y) Ardentwave Instruments" "SPDX-License-Identifier: GPL-3.0-only" \
     "SPDX-PackageSupplier: Organization: Ardentwave Instruments" "SPDX-PackageVersion: 2.4.0")
 printf 'The Maker Firmware Licence.\n\nYou may install this firmware on your own instrument.\n' > "$copy/terms.txt"
-e2e_check "an image under the maker's own terms is taken with them" set_firmware "$copy/other.uf2" \
+check "an image under the maker's own terms is taken with them" set_firmware "$copy/other.uf2" \
     --version 2.5.0 --supplier "Ardentwave Instruments" --licence LicenseRef-Ardentwave-Firmware \
     --copyright "2027 Ardentwave Instruments GmbH" --terms "$copy/terms.txt"
-e2e_check "... the terms kept as a licence text" cmp "$copy/resources/LICENSES/LicenseRef-Ardentwave-Firmware.txt" "$copy/terms.txt"
+check "... the terms kept as a licence text" cmp "$copy/resources/LICENSES/LicenseRef-Ardentwave-Firmware.txt" "$copy/terms.txt"
 stanza=$(python3 "$copy/tools/firmware_statement.py" stanza "$current")
-e2e_check "... and the Debian copyright file's stanza for the image states them" grep -qz \
+check "... and the Debian copyright file's stanza for the image states them" grep -qz \
     "Files: resources/VorlanRX47.uf2.Copyright: 2027 Ardentwave Instruments GmbH.License: LicenseRef-Ardentwave-Firmware.*You may install" \
     <<< "$stanza"
 
@@ -94,17 +93,13 @@ build=$copy/build/linux
 log=$copy/build.log
 if cmake -S "$copy" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > "$log" 2>&1 \
     && cmake --build "$build" >> "$log" 2>&1; then built=yes; else built=no; fi
-e2e_check "the build passes, the firmware check among it" [ "$built" = yes ]
+check "the build passes, the firmware check among it" [ "$built" = yes ]
 [ "$built" = yes ] || tail -n 40 "$log"
 unit_tests() {
     tests/stages/ctest-without-skips.sh "$build" -E '^app\.' > "$copy/ctest.log" 2>&1 \
         || { tail -n 60 "$copy/ctest.log"; return 1; }
 }
-e2e_check "the unit tests and the build's firmware check pass" unit_tests
+check "the unit tests and the build's firmware check pass" unit_tests
 grep -E '^[0-9]+% tests passed' "$copy/ctest.log" | sed 's/^/          /' || true
 
-if [ "$e2e_failures" -gt 0 ]; then
-    echo "firmware swap: $e2e_failures check(s) failed"
-    exit 1
-fi
-echo "firmware swap: all checks passed"
+check_end "firmware swap"

@@ -8,11 +8,12 @@
 #   tests/release/pictures-repeat.sh [runs]     (5 by default)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-# shellcheck source=tools/build-folders.sh
-source tools/build-folders.sh
+# The builds' folders and the program's version (rx47_version).
+# shellcheck source=tests/lib/e2e-lib.sh
+source tests/lib/e2e-lib.sh
+e2e_facts
 runs=${1:-5}
 out=build/pictures-repeat
-version=$(sed -n 's/^project(VorlanRX47Updater VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 rm -rf "$out"
 mkdir -p "$out"
 # Where the pointer is when a run's display starts: START, the caption, the far corner, the
@@ -33,7 +34,7 @@ for run in $(seq "$runs"); do
     DISPLAY=:$display tests/e2e/run-e2e.sh success no-instrument no-cmd request-ignored drive-stays > "$out/e2e-$run.log" 2>&1 \
         || { tail -n 30 "$out/e2e-$run.log"; exit 1; }
     stop_display
-    python3 tools/make-user-guide.py docs/User-Guide.html "$windows_build/test-artifacts/e2e" "$version" \
+    python3 tools/make-user-guide.py docs/User-Guide.html "$windows_build/test-artifacts/e2e" "$rx47_version" \
         resources/VorlanRX47.uf2 "$out/guide-$run.html"
     cp -r "$windows_build/test-artifacts/e2e" "$out/e2e-$run"
     echo "run $run (pointer first at $start): guide $(sha256sum < "$out/guide-$run.html" | cut -c 1-16)"

@@ -12,14 +12,12 @@ set -euo pipefail
 
 probe=$(realpath "$1") wineDrive=$(realpath "$2") artifacts=$3
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d /tmp/rx47-drives.XXXXXX)
-mkdir -p "$artifacts" "$work/network" "$work/optical" "$work/instrument"
-
+# shellcheck source=tests/lib/shell-lib.sh
+source "$here/../lib/shell-lib.sh"
 # shellcheck source=tests/lib/wine-session.sh
 source "$here/../lib/wine-session.sh"
-trap 'wine_session_stop; rm -rf "$work"' EXIT
-trap 'exit 130' INT TERM HUP
-wine_session_start "$work"
+wine_session_of_script rx47-drives
+mkdir -p "$artifacts" "$work/network" "$work/optical" "$work/instrument"
 
 info=$'UF2 Bootloader v3.0\r\nModel: Raspberry Pi RP2\r\nBoard-ID: RPI-RP2\r\n'
 printf '%s' "$info" > "$work/network/INFO_UF2.TXT"
@@ -34,12 +32,6 @@ wine_session_add_drive "$wineDrive" E "$work/instrument"
 WINEDEBUG=+relay "$WINE" "$probe" 2> "$artifacts/relay.log" | tr -d '\r' > "$artifacts/probe.out"
 cat "$artifacts/probe.out"
 
-failures=0
-check() {
-    local what=$1
-    shift
-    if "$@"; then echo "ok    $what"; else echo "FAIL  $what"; failures=$((failures + 1)); fi
-}
 probe_says() { grep -qx "$1" "$artifacts/probe.out"; }
 
 # Each query of a path on a drive must come while the process's or the thread's mode has
@@ -70,5 +62,4 @@ check "neither the optical drive B: nor the network drive D: is offered to the l
 check "the instrument's drive E: is found" probe_says "boot drive: E:"
 check "... and seen as an existing directory" probe_says "directory: yes"
 check "every drive query is made without critical-error boxes, which stay off" queries_are_quiet
-[ $failures = 0 ] || { echo "drive lookup test: $failures failed"; exit 1; }
-echo "drive lookup test passed"
+check_end "drive lookup test"

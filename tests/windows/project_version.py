@@ -1,13 +1,14 @@
-"""The program's version as CMake's project() states it, the one place that defines it."""
+"""The program's version, from the facts that the native build writes from its own definitions
+(tests/lib/product_facts.py)."""
 import os
-import re
+import sys
 
-_cmakelists = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "CMakeLists.txt")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from product_facts import product_facts  # noqa: E402
 
 
 def project_version():
-    with open(_cmakelists, encoding="utf-8") as f:
-        return re.search(r"^project\(VorlanRX47Updater VERSION ([0-9.]+)", f.read(), re.M).group(1)
+    return product_facts()["rx47_version"]
 
 
 def fixed_file_version():

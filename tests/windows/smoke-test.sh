@@ -7,11 +7,8 @@ set -euo pipefail
 
 exe=$(realpath "$1") sendCloseRequest=$(realpath "$2") artifacts=$3
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d /tmp/rx47-smoke.XXXXXX)
-
 # shellcheck source=tests/lib/wine-session.sh
 source "$here/../lib/wine-session.sh"
-trap 'wine_session_stop; rm -rf "$work"' EXIT
-wine_session_start "$work"
+wine_session_of_script rx47-smoke
 
 "$here/../app/window-test.sh" "$sendCloseRequest" "$artifacts" "$here/../../resources/RX47_Header.png" "$WINE" "$exe"

@@ -6,14 +6,10 @@ set -euo pipefail
 
 tests=$(realpath "$1") wineDrive=$(realpath "$2") artifacts=$3
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d /tmp/rx47-unit.XXXXXX)
-mkdir -p "$artifacts" "$work/network" "$work/optical" "$work/removable"
-
 # shellcheck source=tests/lib/wine-session.sh
 source "$here/../lib/wine-session.sh"
-trap 'wine_session_stop; rm -rf "$work"' EXIT
-trap 'exit 130' INT TERM HUP
-wine_session_start "$work"
+wine_session_of_script rx47-unit
+mkdir -p "$artifacts" "$work/network" "$work/optical" "$work/removable"
 
 wine_session_add_drive "$wineDrive" N "$work/network" network
 wine_session_add_drive "$wineDrive" O "$work/optical" optical

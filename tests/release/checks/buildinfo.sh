@@ -8,19 +8,19 @@ source "$(dirname "$0")/release-lib.sh"
 echo "build record"
 for package in g++-mingw-w64-x86-64-posix cmake binutils-mingw-w64-x86-64 libxinerama-dev \
                libxrandr-dev libxcursor-dev libxext-dev libxrender-dev libfreetype-dev mingw-w64-x86-64-dev; do
-    e2e_check "the build record has $package at its installed version" \
+    check "the build record has $package at its installed version" \
         grep -Eqx "$(ere " $package (= $(dpkg-query -W -f='${Version}' "$package"))"),?" "$dist/$buildinfo"
 done
-e2e_check "... JUCE's tree at its version and commit, and the SHA-256 of upstream's archive of it" grep -Fqx \
+check "... JUCE's tree at its version and commit, and the SHA-256 of upstream's archive of it" grep -Fqx \
     " third_party/JUCE (= $(juce_fact version)) commit $(juce_fact commit) $(juce_fact archive.name) sha256 $(juce_fact archive.sha256)" \
     <(sed -n '/^Built-From-Tree:$/,/^[^ ]/p' "$dist/$buildinfo")
-e2e_check "... and no Debian package of JUCE" fails grep -Eq "^ juce[a-z-]* \(=" "$dist/$buildinfo"
-e2e_check "... the commit and the build date" grep -qzx \
+check "... and no Debian package of JUCE" fails grep -Eq "^ juce[a-z-]* \(=" "$dist/$buildinfo"
+check "... the commit and the build date" grep -qzx \
     "Format: 1.0.Source: $name.Version: $version.Commit: $(git rev-parse HEAD).Build-Architecture: amd64.Build-Date: $(date -u -R -d "@$(git log -1 --format=%ct HEAD)").*" "$dist/$buildinfo"
 for file in "$zip" "$deb" "$tarball" "$third_party_source"; do
-    e2e_check "... the SHA-256 of $file" grep -qx " $(sha256sum < "$dist/$file" | cut -c 1-64) $(stat -c %s "$dist/$file") $file" "$dist/$buildinfo"
+    check "... the SHA-256 of $file" grep -qx " $(sha256sum < "$dist/$file" | cut -c 1-64) $(stat -c %s "$dist/$file") $file" "$dist/$buildinfo"
 done
-e2e_check "... and of both programs" bash -c 'grep -qx " $(sha256sum < "$1" | cut -c 1-64) $(stat -c %s "$1") VorlanRX47Updater.exe" "$3" &&
+check "... and of both programs" bash -c 'grep -qx " $(sha256sum < "$1" | cut -c 1-64) $(stat -c %s "$1") VorlanRX47Updater.exe" "$3" &&
     grep -qx " $(sha256sum < "$2" | cut -c 1-64) $(stat -c %s "$2") VorlanRX47Updater" "$3"' _ "$exe" "$root/usr/bin/VorlanRX47Updater" "$dist/$buildinfo"
 
 release_checker_end

@@ -11,8 +11,8 @@ echo "Debian package"
 lintian_log=$first/lintian.log
 lintian --fail-on error --info "$dist/$deb" > "$lintian_log" 2>&1 && lintian_ok=yes || lintian_ok=no
 sed 's/^/          /' "$lintian_log"
-e2e_check "lintian finds no error in the Debian package" [ "$lintian_ok" = yes ]
-e2e_check "... and no missing hardening" fails grep -q "hardening-" "$lintian_log"
+check "lintian finds no error in the Debian package" [ "$lintian_ok" = yes ]
+check "... and no missing hardening" fails grep -q "hardening-" "$lintian_log"
 # path in the package | what it must hold (grep -E), or - for any content
 package_files=(
   "usr/bin/VorlanRX47Updater                         | -"
@@ -28,58 +28,58 @@ for row in "${package_files[@]}"; do
     IFS='|' read -r path pattern <<< "$row"
     path=$(trim "$path") pattern=$(trim "$pattern")
     if [ "$pattern" = - ]; then
-        e2e_check "the package has /$path" [ -s "$root/$path" ]
+        check "the package has /$path" [ -s "$root/$path" ]
     else
-        e2e_check "the package has /$path with $pattern" grep -Eq "$pattern" "$root/$path"
+        check "the package has /$path with $pattern" grep -Eq "$pattern" "$root/$path"
     fi
 done
 linux_guide=$root/$doc/User-Guide.html
-e2e_check "... the Linux guide, with the window and five notices" [ "$(pictures "$linux_guide")" = 6 ]
-e2e_check "... which speaks of Linux and of the package, and not of Windows" eval \
+check "... the Linux guide, with the window and five notices" [ "$(pictures "$linux_guide")" = 6 ]
+check "... which speaks of Linux and of the package, and not of Windows" eval \
     'grep -q "for Linux" "$linux_guide" && grep -q "sudo apt install" "$linux_guide" && fails grep -q Windows "$linux_guide"'
-e2e_check "... and leaves out no picture or placeholder" fails grep -Eq 'src="e2e:|@[A-Z0-9_]+@' "$linux_guide"
-e2e_check "... the same guide as one made from the test command's Linux end-to-end run" \
+check "... and leaves out no picture or placeholder" fails grep -Eq 'src="e2e:|@[A-Z0-9_]+@' "$linux_guide"
+check "... the same guide as one made from the test command's Linux end-to-end run" \
     cmp "$linux_guide" "$again/linux-guide.html"
 dpkg-deb -e "$dist/$deb" "$unpacked/deb-control"
-e2e_check "... maintainer scripts that apply the udev rule to a plugged-in instrument, and only where udev runs" \
+check "... maintainer scripts that apply the udev rule to a plugged-in instrument, and only where udev runs" \
     tests/packaging/maintainer-scripts-test.sh "$unpacked/deb-control/postinst" "$unpacked/deb-control/postrm"
-e2e_check "... and recommends udisks2, which mounts the boot drive where the desktop does not" \
+check "... and recommends udisks2, which mounts the boot drive where the desktop does not" \
     eval 'dpkg-deb -f "$dist/$deb" Recommends | grep -Eq "(^|, )udisks2(,|$)"'
 strip -o "$again/linux-stripped" "$built_linux"
-e2e_check "... the Linux program that the test command built" cmp "$root/usr/bin/VorlanRX47Updater" "$again/linux-stripped"
+check "... the Linux program that the test command built" cmp "$root/usr/bin/VorlanRX47Updater" "$again/linux-stripped"
 # Control-flow protection is not among the flags of Debian 12's dpkg-buildflags (Debian 13's has
 # it), so hardening-check is not asked for it.
 hardening-check --nocfprotection "$root/usr/bin/VorlanRX47Updater" > "$first/hardening-check.log" 2>&1 && hardened=yes || hardened=no
 sed 's/^/          /' "$first/hardening-check.log"
-e2e_check "... hardened as Debian builds: hardening-check finds every protection" [ "$hardened" = yes ]
-e2e_check "... and a copyright file that states the firmware image's own terms" grep -qzF -- \
+check "... hardened as Debian builds: hardening-check finds every protection" [ "$hardened" = yes ]
+check "... and a copyright file that states the firmware image's own terms" grep -qzF -- \
     "$(python3 tools/firmware_statement.py stanza resources/VorlanRX47.uf2)" "$root/$doc/copyright"
-e2e_check "... the image's paragraph after Files: *, so that it rules" python3 -c 'import re, sys
+check "... the image's paragraph after Files: *, so that it rules" python3 -c 'import re, sys
 text = open(sys.argv[1]).read()
 assert 0 <= text.index("\nFiles: *\n") < text.index("\nFiles: resources/VorlanRX47.uf2\n")' "$root/$doc/copyright"
-e2e_check "... JUCE's own LICENSE.md in it word for word, as continuation lines" python3 -c 'import sys
+check "... JUCE's own LICENSE.md in it word for word, as continuation lines" python3 -c 'import sys
 licence = open(sys.argv[1]).read().strip().split("\n")
 lines = ["" if line in (" .", "") else line[1:] for line in open(sys.argv[2]).read().split("\n")]
 assert any(lines[i:i + len(licence)] == licence for i in range(len(lines)))' third_party/JUCE/LICENSE.md "$root/$doc/copyright"
-e2e_check "... the JUCE paragraphs after Files: *, the ISC one last, so that each rules its files" python3 -c 'import sys
+check "... the JUCE paragraphs after Files: *, the ISC one last, so that each rules its files" python3 -c 'import sys
 text = open(sys.argv[1]).read()
 assert 0 <= text.index("\nFiles: *\n") < text.index("\nFiles: third_party/JUCE/*\n") < text.index("\nFiles: third_party/JUCE/modules/juce_core/*\n")' \
     "$root/$doc/copyright"
 # JUCE is not among them: its source is the project's own, in the source tarball.
-e2e_check "... a Built-Using field naming the Debian source packages compiled in" grep -Eq \
+check "... a Built-Using field naming the Debian source packages compiled in" grep -Eq \
     '^Built-Using: utfcpp \(= [^)]+\)$' <(dpkg-deb -f "$dist/$deb" Built-Using | sed 's/^/Built-Using: /')
-e2e_check "... a desktop entry that desktop-file-validate accepts" \
+check "... a desktop entry that desktop-file-validate accepts" \
     desktop-file-validate "$root/usr/share/applications/vorlanrx47updater.desktop"
 for size in 16 24 32 48 64 128 256; do
     icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/vorlanrx47updater.png
-    e2e_check "... a hicolor icon of $size x $size with alpha" \
+    check "... a hicolor icon of $size x $size with alpha" \
         [ "$(identify -format '%w x %h %A' "$icon" 2> /dev/null)" = "$size x $size True" ]
 done
-e2e_check "... and the desktop entry's icon name matches them" grep -qx "Icon=vorlanrx47updater" \
+check "... and the desktop entry's icon name matches them" grep -qx "Icon=vorlanrx47updater" \
     "$root/usr/share/applications/vorlanrx47updater.desktop"
 
 xvfb() { xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$@"; }
-e2e_check "the package's program passes the window test" xvfb tests/app/window-test.sh "$sendCloseRequest" \
+check "the package's program passes the window test" xvfb tests/app/window-test.sh "$sendCloseRequest" \
     "$first/test-artifacts/deb" resources/RX47_Header.png "$root/usr/bin/VorlanRX47Updater"
 
 release_checker_end

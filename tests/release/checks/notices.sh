@@ -11,8 +11,8 @@ for program in windows linux; do
     /usr/bin/python3 tools/third-party.py notices --inventory "$again/inventory.json" --program $program --name "$name" \
         --firmware resources/VorlanRX47.uf2 --output "$again/$program.txt"
 done
-e2e_check "the zip's notices are those of the test command's Windows build" cmp "$notices" "$again/windows.txt"
-e2e_check "the package's notices are those of its Linux build" cmp <(zcat "$root/$doc/THIRD-PARTY-NOTICES.txt.gz") "$again/linux.txt"
+check "the zip's notices are those of the test command's Windows build" cmp "$notices" "$again/windows.txt"
+check "the package's notices are those of its Linux build" cmp <(zcat "$root/$doc/THIRD-PARTY-NOTICES.txt.gz") "$again/linux.txt"
 # What the programs show to hold (the evidence tables of release-lib.sh).
 strings -a "$exe" > "$again/windows.strings"
 x86_64-w64-mingw32-objdump -x "$exe" > "$again/exe.objdump"
@@ -25,30 +25,30 @@ for program in windows linux; do
     for row in "${!rows_name}"; do
         evidence=${row%|*} source=$(trim "${row##*|}")
         read -r kind pattern <<< "$evidence"
-        e2e_check "the $program program shows /$pattern/ ($kind), and its notices name $source" \
+        check "the $program program shows /$pattern/ ($kind), and its notices name $source" \
             bash -c 'grep -Eq -- "$1" "$2" && grep -qx -- "$3" <(sed -En "s/^ *[0-9]+\. .*, (Debian source package|upstream source) ([^ ]+) .*/\2/p" "$4")' \
             _ "$pattern" "$again/$program.$kind" "$source" "$listed"
     done
 done
 juce_version=$(juce_fact version)
-e2e_check "JUCE's record names the version that the tree's own header states ($juce_version)" grep -Eq \
+check "JUCE's record names the version that the tree's own header states ($juce_version)" grep -Eq \
     "^project\(JUCE VERSION $(ere "$juce_version") " third_party/JUCE/CMakeLists.txt
 for program in windows linux; do
-    e2e_check "... and the $program program says it is built on JUCE $juce_version" grep -Eq "JUCE v$(ere "$juce_version")\b" "$again/$program.strings"
+    check "... and the $program program says it is built on JUCE $juce_version" grep -Eq "JUCE v$(ere "$juce_version")\b" "$again/$program.strings"
 done
-e2e_check "the Windows program imports only Windows' own libraries, so everything else is linked in" \
+check "the Windows program imports only Windows' own libraries, so everything else is linked in" \
     bash -c '! grep -i "DLL Name:" "$1" | grep -Eiv "(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comdlg32|comctl32|imm32|shlwapi|rpcrt4|ws2_32|msvcrt|uuid|wsock32|wininet|version|winmm|dxgi|dwmapi|msimg32|setupapi|winspool\.drv|api-ms-win-[a-z0-9-]+)\.dll"' _ "$again/exe.objdump"
-e2e_check "the IJG's sentence is in the notices" grep -qx "This software is based in part on the work of the Independent JPEG Group." "$notices"
+check "the IJG's sentence is in the notices" grep -qx "This software is based in part on the work of the Independent JPEG Group." "$notices"
 # JUCE's modules under the licences that their headers state.
 for row in "juce_core: ISC" "juce_events: ISC" "juce_data_structures: GPL-3.0-only" "juce_graphics: GPL-3.0-only" \
            "juce_gui_basics: GPL-3.0-only"; do
-    e2e_check "... and JUCE's $row" grep -qx "  $row, Copyright 2022, Raw Material Software Limited" "$notices"
+    check "... and JUCE's $row" grep -qx "  $row, Copyright 2022, Raw Material Software Limited" "$notices"
 done
 for licence in ZPL-2.1 "Files: mingw-w64-libraries/winpthreads/\*" "libpng-2.0" "Zlib" "GCC-exception-3.1"; do
-    e2e_check "... and a notice under $licence" grep -q -- "$licence" "$notices"
+    check "... and a notice under $licence" grep -q -- "$licence" "$notices"
 done
 for program_notices in "$notices" "$again/linux.txt"; do
-    e2e_check "the notices ($(basename "$program_notices")) stand alone: no path on a Debian system" \
+    check "the notices ($(basename "$program_notices")) stand alone: no path on a Debian system" \
         fails grep -Eq "/usr/share/(common-licenses|doc)/" "$program_notices"
 done
 # The notices' own words, checked as a lawyer would: | what must be there (grep -E, one line)
@@ -65,17 +65,17 @@ notices_words=(
   "the firmware, as its maker states it                            | $(ere "$(python3 tools/firmware_statement.py check resources/VorlanRX47.uf2)")"
 )
 for row in "${notices_words[@]}"; do
-    e2e_check "the Windows notices have $(trim "${row%%|*}")" grep -Eq -- "$(trim "${row#*|}")" "$notices"
+    check "the Windows notices have $(trim "${row%%|*}")" grep -Eq -- "$(trim "${row#*|}")" "$notices"
 done
 for module in juce_core juce_events; do
-    e2e_check "... and JUCE's own notice of $module word for word" python3 -c 'import re, sys
+    check "... and JUCE's own notice of $module word for word" python3 -c 'import re, sys
 notice = re.match(r"\s*(/\*.*?\*/)", open(sys.argv[1]).read(), re.S)[1]
 assert notice in open(sys.argv[2]).read()' "third_party/JUCE/modules/$module/$module.h" "$notices"
 done
 for program_notices in "$notices" "$again/linux.txt"; do
-    e2e_check "the notices ($(basename "$program_notices")) hold JUCE's LICENSE.md in full" python3 -c 'import sys
+    check "the notices ($(basename "$program_notices")) hold JUCE's LICENSE.md in full" python3 -c 'import sys
 assert open(sys.argv[1]).read().strip() in open(sys.argv[2]).read()' third_party/JUCE/LICENSE.md "$program_notices"
-    e2e_check "... and each local change to JUCE's tree with its reason" python3 -c 'import json, sys
+    check "... and each local change to JUCE's tree with its reason" python3 -c 'import json, sys
 text = open(sys.argv[1]).read()
 for patch in json.load(open("third_party/JUCE.json"))["patches"]:
     assert "Changed here: " + ", ".join(patch["files"]) + ": " + patch["reason"] in text, patch' "$program_notices"

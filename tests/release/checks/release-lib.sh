@@ -1,24 +1,18 @@
 # shellcheck shell=bash disable=SC2034
-# Shared by the release checkers: the release's file names, where tests/release/release-test.sh
-# made the release and unpacked it, the test command's builds to compare with, and the check
-# helpers. Source it from a checker; the checker ends with release_checker_end.
-#
-# From the environment that release-test.sh sets:
-#   RX47_RELEASE_SCRATCH     its scratch folder: the packages made again (dist/), the guides made
-#                            from the test command's end-to-end screenshots, the inventory of the
-#                            builds and the security lag accepted (accept-lag, one a line)
-#   RX47_RELEASE_SECRETS     the throwaway signing keys (cert.pem, key.pem; GNUPGHOME's keyring)
-#   RX47_RELEASE_GPG_KEY     the throwaway OpenPGP key's fingerprint
-#   RX47_SEND_CLOSE_REQUEST  the close-request sender of the window tests
+# Shared by the release's scripts (tests/release/make-release.sh, release-current.sh) and its
+# checkers: the release's file names, where it is made and unpacked, the test command's builds
+# to compare it with, and the check helpers. Source it; a checker ends with release_checker_end.
+# Each is a CTest stage of its own (tests/stages/CMakeLists.txt): the checkers need the release
+# made once, of this commit and of these builds, and nothing more.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../../.."
-# shellcheck source=tools/build-folders.sh
-source tools/build-folders.sh
 repo=$PWD
 
-# e2e_check and its count of failures, and trim, shared with the end-to-end scripts.
+# check, trim and the program's facts (rx47_version), shared with the end-to-end scripts; the
+# builds' folders.
 # shellcheck source=tests/lib/e2e-lib.sh
 source tests/lib/e2e-lib.sh
+e2e_facts
 ere() { sed 's/[][\.^$()|*+?{}]/\\&/g' <<< "$1"; }
 # A fact of JUCE's tree as its record third_party/JUCE.json states it: juce_fact commit,
 # juce_fact archive.sha256.
@@ -27,19 +21,24 @@ print(functools.reduce(lambda facts, key: facts[key], sys.argv[1].split("."), js
 # The pictures in a user guide.
 pictures() { grep -o 'src="data:image/png;base64,' "$1" | wc -l; }
 
-version=$(sed -n 's/^project(VorlanRX47Updater VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=$rx47_version
 name=VorlanRX47Updater-$version
 zip=$name-win64.zip deb=vorlanrx47updater_${version}_amd64.deb tarball=$name-source.tar.gz
 third_party_source=$name-third-party-source.tar sbom=$name.cdx.json buildinfo=$name.buildinfo
 artefacts=("$zip" "$deb" "$tarball" "$third_party_source" "$sbom" "$buildinfo")
 
-# The test command's builds.
+# The test command's builds and end-to-end screenshots.
 deps=$repo/$windows_build/deps
 built_exe=$repo/$windows_build/VorlanRX47Updater.exe built_linux=$repo/$native_build/VorlanRX47Updater
 e2e_artifacts=$repo/$windows_build/test-artifacts/e2e linux_e2e_artifacts=$repo/$native_build/test-artifacts/e2e
+sendCloseRequest=$repo/$native_build/tests/send_close_request
 
-# The release as release-test.sh made it, its log, and its packages unpacked.
-first=$repo/build/release-test/first
+# The release: first/ as made (its log first.log; the lag it accepted, accept-lag, one a line),
+# its packages unpacked; again/ what it is compared with (its packages made again from its builds,
+# the guides made from the test command's screenshots, the inventory of the builds) and the
+# checkers' scratch; made, the commit and builds it was made of.
+release_folder=$repo/build/release-test
+first=$release_folder/first again=$release_folder/again made=$release_folder/made
 work=$first/work dist=$first/dist
 unpacked=$first/unpacked
 exe=$unpacked/zip/$name/VorlanRX47Updater.exe
@@ -48,17 +47,40 @@ notices=$unpacked/zip/$name/THIRD-PARTY-NOTICES.txt
 root=$unpacked/deb
 doc=usr/share/doc/vorlanrx47updater
 
-again=${RX47_RELEASE_SCRATCH:-}
-secrets=${RX47_RELEASE_SECRETS:-}
-gpg_key=${RX47_RELEASE_GPG_KEY:-}
-sendCloseRequest=${RX47_SEND_CLOSE_REQUEST:-}
-[ -d "$again" ] || { echo "run from tests/release/release-test.sh, which makes the release first" >&2; exit 2; }
+# What a release is made of: the commit, and the programs of the builds that it is compared with.
+release_stamp() {
+    echo "commit $(git rev-parse HEAD)"
+    sha256sum "$built_exe" "$built_linux" | sed "s|  $repo/| |"
+}
 
-# The security lag that the release was made with, as tools/release.sh options.
-accept_lag=()
-while read -r accepted; do
-    [ -z "$accepted" ] || accept_lag+=(--accept-lag "$accepted")
-done < <(cat "$again/accept-lag" 2> /dev/null)
+# The security lag that the release was made with, as tools/release.sh options in accept_lag.
+read_accept_lag() {
+    local accepted
+    accept_lag=()
+    while read -r accepted; do
+        [ -z "$accepted" ] || accept_lag+=(--accept-lag "$accepted")
+    done < <(cat "$first/accept-lag" 2> /dev/null)
+}
+read_accept_lag
+# lag_to_accept <errors of tools/third-party.py lag>: what its refusals name to accept, one a line.
+lag_to_accept() { grep '^release: refused:' "$1" | grep -o -- '--accept-lag [a-z0-9][^ )]*' | cut -d ' ' -f 2 | sort -u; }
+
+# throwaway_keys: a certificate for Authenticode and an OpenPGP key in a keyring of its own, in
+# secrets/ (cert.pem, key.pem; GNUPGHOME) with the key's fingerprint in gpg_key, made for this
+# script and removed when it ends. Nothing of them is printed.
+throwaway_keys() {
+    secrets=$(mktemp -d /tmp/rx47-signing.XXXXXX)
+    trap 'GNUPGHOME=$secrets/gnupg gpgconf --kill gpg-agent 2> /dev/null || true; rm -rf "$secrets"' EXIT
+    trap 'exit 130' INT TERM HUP
+    openssl req -x509 -newkey rsa:3072 -nodes -days 2 -subj "/CN=Throwaway test signer/O=Ardentwave" \
+        -addext "extendedKeyUsage=codeSigning" -addext "keyUsage=digitalSignature" \
+        -keyout "$secrets/key.pem" -out "$secrets/cert.pem" > /dev/null 2>&1
+    export GNUPGHOME=$secrets/gnupg
+    mkdir -m 700 "$GNUPGHOME"
+    gpg --batch --passphrase '' --quick-gen-key "Throwaway release signer <signer@ardentwave.test>" ed25519 sign 1d \
+        > /dev/null 2>&1
+    gpg_key=$(gpg --batch --with-colons --list-secret-keys 2> /dev/null | awk -F: '$1 == "fpr" && key == "" { key = $10 } END { print key }')
+}
 
 # What the programs show to hold, in their strings or in the headers that their build compiled
 # (ninja -t deps) | the Debian source package whose notice must go with them, or the folder of the
@@ -79,14 +101,8 @@ linux_evidence=(
   "deps    /usr/include/utf8cpp/                      | utfcpp"
 )
 
-# A step that fails outside a check stops the checker, which then says which step it was.
+# A step that fails outside a check stops the script, which then says which step it was.
 trap 'echo "$(basename "$0" .sh): stopped where a step failed (line $LINENO): $BASH_COMMAND"' ERR
 
 # Exits with the checker's outcome, saying how many checks failed.
-release_checker_end() {
-    if [ "$e2e_failures" -gt 0 ]; then
-        echo "$(basename "$0" .sh): $e2e_failures check(s) failed"
-        exit 1
-    fi
-    exit 0
-}
+release_checker_end() { check_end "$(basename "$0" .sh)"; }

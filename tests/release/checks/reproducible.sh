@@ -7,10 +7,10 @@ source "$(dirname "$0")/release-lib.sh"
 
 echo "the release made again"
 for file in "${artefacts[@]}" SHA256SUMS; do
-    e2e_check "$file is the same when made again" cmp "$dist/$file" "$again/dist/$file"
+    check "$file is the same when made again" cmp "$dist/$file" "$again/dist/$file"
 done
-e2e_check "the release says in one line that its checksums are unsigned" grep -q "^Unsigned checksums: give --gpg-key" "$first.log"
-e2e_check "... and that its Windows program is, as asked" grep -q "^Unsigned program, as --unsigned asked" "$first.log"
-e2e_check "the Windows program is the one that the test command built" cmp "$work/$name/$windows_build/VorlanRX47Updater.exe" "$built_exe"
+check "the release says in one line that its checksums are unsigned" grep -q "^Unsigned checksums: give --gpg-key" "$first.log"
+check "... and that its Windows program is, as asked" grep -q "^Unsigned program, as --unsigned asked" "$first.log"
+check "the Windows program is the one that the test command built" cmp "$work/$name/$windows_build/VorlanRX47Updater.exe" "$built_exe"
 
 release_checker_end

@@ -24,12 +24,12 @@ fi
 /usr/bin/python3 tests/release/check-sbom.py "$dist/$sbom" "$schemas" "$dist" resources/VorlanRX47.uf2 \
     "$dist/$third_party_source" "$purl_parser" "$dist/$deb" > "$again/sbom.txt" 2> "$again/sbom.err" && sbom_ok=yes || sbom_ok=no
 sed 's/^/          /' "$again/sbom.err"
-e2e_check "the bill of materials is valid CycloneDX 1.5, its package URLs parse, its CPEs are well formed, its versions those of the sources and of the package's Depends" [ "$sbom_ok" = yes ]
+check "the bill of materials is valid CycloneDX 1.5, its package URLs parse, its CPEs are well formed, its versions those of the sources and of the package's Depends" [ "$sbom_ok" = yes ]
 if [ ${#accept_lag[@]} -gt 0 ]; then
-    e2e_check "the release said aloud which security lag it was made with" grep -q "^Security lag accepted: " "$first.log"
+    check "the release said aloud which security lag it was made with" grep -q "^Security lag accepted: " "$first.log"
     for accepted in "${accept_lag[@]}"; do
         [ "$accepted" != --accept-lag ] || continue
-        e2e_check "the bill of materials records the accepted lag of ${accepted%%=*} with its analysis" python3 -c 'import json, sys
+        check "the bill of materials records the accepted lag of ${accepted%%=*} with its analysis" python3 -c 'import json, sys
 source, newer = sys.argv[2].split("=")[0], sys.argv[2].split("=")[1].split(":")[0]
 found = [v for v in json.load(open(sys.argv[1])).get("vulnerabilities", []) if v["bom-ref"].startswith(f"lag:{source}:")]
 assert found and all(newer in v["description"] and "compiled into it" in v["analysis"]["detail"] and v["affects"] for v in found)' \
@@ -38,10 +38,10 @@ assert found and all(newer in v["description"] and "compiled into it" in v["anal
 fi
 sbom_has() { grep -q "^$1 $2 .* $3$" "$again/sbom.txt"; }
 for row in "${windows_evidence[@]}"; do
-    e2e_check "... the Windows program with $(trim "${row##*|}")" sbom_has windows "$(trim "${row##*|}")" static
+    check "... the Windows program with $(trim "${row##*|}")" sbom_has windows "$(trim "${row##*|}")" static
 done
 for row in "${linux_evidence[@]}"; do
-    e2e_check "... the Linux program with $(trim "${row##*|}")" sbom_has linux "$(trim "${row##*|}")" static
+    check "... the Linux program with $(trim "${row##*|}")" sbom_has linux "$(trim "${row##*|}")" static
 done
 # The package that owns a file, on either side of the merged /usr.
 owner_of() { dpkg -S "$1" 2> /dev/null || dpkg -S "${1/#\/lib\//\/usr\/lib\/}" 2> /dev/null || dpkg -S "${1/#\/usr\/lib\//\/lib\/}"; }
@@ -50,7 +50,7 @@ for library in $(readelf -d "$built_linux" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1
     # broken pipe, and pipefail the script.
     path=$(ldconfig -p | awk -v l="$library" '$1 == l && /x86-64/ && path == "" { path = $NF } END { print path }')
     source=$(dpkg-query -W -f='${source:Package}' "$(owner_of "$path" | sed -n '1s/:.*//p')")
-    e2e_check "... and $library, loaded by the Linux program ($source)" sbom_has linux "$source" dynamic
+    check "... and $library, loaded by the Linux program ($source)" sbom_has linux "$source" dynamic
 done
 
 release_checker_end

@@ -8,15 +8,15 @@ echo "source tarball"
 rm -rf "$unpacked/source"
 mkdir -p "$unpacked/source"
 tar -xzf "$dist/$tarball" -C "$unpacked/source"
-e2e_check "the source tarball holds exactly the commit's files" diff \
+check "the source tarball holds exactly the commit's files" diff \
     <(cd "$unpacked/source/$name" && find . -type f -o -type l | sed 's|^\./||' | sort) \
     <(git ls-tree -r --name-only HEAD | sort)
 
-e2e_check "... every file 644 or 755, every folder 755" bash -c '! tar -tvzf "$1" | grep -Ev "^(-rw-r--r--|-rwxr-xr-x|drwxr-xr-x|lrwxrwxrwx) "' _ "$dist/$tarball"
+check "... every file 644 or 755, every folder 755" bash -c '! tar -tvzf "$1" | grep -Ev "^(-rw-r--r--|-rwxr-xr-x|drwxr-xr-x|lrwxrwxrwx) "' _ "$dist/$tarball"
 
 for file in third_party/JUCE.json third_party/JUCE/LICENSE.md third_party/JUCE/CMakeLists.txt \
             third_party/JUCE/modules/{juce_core,juce_events,juce_data_structures,juce_graphics,juce_gui_basics}/juce_*.cpp; do
-    e2e_check "... with JUCE's $file" cmp "$unpacked/source/$name/$file" "$file"
+    check "... with JUCE's $file" cmp "$unpacked/source/$name/$file" "$file"
 done
 
 release_checker_end

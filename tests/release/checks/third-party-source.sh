@@ -12,26 +12,26 @@ mkdir -p "$unpacked/third-party"
 tar -xf "$dist/$third_party_source" -C "$unpacked/third-party"
 for source in libpng1.6 libjpeg-turbo libz-mingw-w64 utfcpp mingw-w64; do
     dsc=$(find "$unpacked/third-party/$source" -name '*.dsc' 2> /dev/null | sed -n 1p)
-    e2e_check "the third-party source has the Debian source package $source" [ -n "$dsc" ]
+    check "the third-party source has the Debian source package $source" [ -n "$dsc" ]
     [ -n "$dsc" ] || continue
     # Where the configured archive did not serve a file that the .dsc names, the tar says so.
     if grep -q "^  $source/" "$unpacked/third-party/NOT-SERVED.txt" 2> /dev/null; then
         echo "          note: the archive here did not serve $(grep "^  $source/" "$unpacked/third-party/NOT-SERVED.txt" | tr -d ' ' | tr '\n' ' ')"
-        e2e_check "... and NOT-SERVED.txt names each file of it that is missing" bash -c 'cd "$(dirname "$1")" &&
+        check "... and NOT-SERVED.txt names each file of it that is missing" bash -c 'cd "$(dirname "$1")" &&
             for f in $(sed -n "/^Files:/,/^[^ ]/s/^ [0-9a-f]* [0-9]* //p" "$1"); do
                 [ -f "$f" ] || grep -qx "  $2/$f" ../NOT-SERVED.txt || exit 1
             done' _ "$dsc" "$source"
         continue
     fi
-    e2e_check "... which dpkg-source -x unpacks, its checksums verified" \
+    check "... which dpkg-source -x unpacks, its checksums verified" \
         bash -c 'cd "$(dirname "$1")" && dpkg-source --no-copy -x "$1" unpacked > unpack.log 2>&1 && rm -rf unpacked' _ "$dsc"
 done
 for source in libpng1.6 libjpeg-turbo; do
-    e2e_check "the GPL's and the image libraries' sources are there whole: $source" \
+    check "the GPL's and the image libraries' sources are there whole: $source" \
         fails grep -q "^  $source/" "$unpacked/third-party/NOT-SERVED.txt"
 done
 
-e2e_check "... and no Debian source package of JUCE, whose source the source tarball holds" \
+check "... and no Debian source package of JUCE, whose source the source tarball holds" \
     fails bash -c 'ls "$1" | grep -qi juce' _ "$unpacked/third-party"
 
 release_checker_end
