@@ -11,18 +11,14 @@ void VorlanRX47UpdaterApplication::initialise (const juce::String&)
     mainWindow = std::make_unique<MainWindow> (getApplicationName() + " Version " + getApplicationVersion(), environment, presentation);
     presentation.attachNoticesTo (*mainWindow);
 
-#if JUCE_WINDOWS
-    if (WineRepaintPump::isNeeded())
+    if (WineRepaintPump::isRunningUnderWine())
         wineRepaintPump = std::make_unique<WineRepaintPump>();
-#endif
 }
 
 void VorlanRX47UpdaterApplication::shutdown()
 {
     // Also reached in a refused second copy, which never had a window.
-#if JUCE_WINDOWS
     wineRepaintPump = nullptr;
-#endif
     mainWindow = nullptr;
 }
 

@@ -2,12 +2,9 @@
 
 #include "SystemEnvironment.h"
 #include "SystemPresentation.h"
+#include "WineRepaintPump.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-
-#if JUCE_WINDOWS
- #include "WineRepaintPump.h"
-#endif
 
 // The program's one application object: single instance, one window, one way out.
 class VorlanRX47UpdaterApplication : public juce::JUCEApplication
@@ -39,7 +36,5 @@ private:
     SystemEnvironment environment;
     SystemPresentation presentation;
     std::unique_ptr<MainWindow> mainWindow;
-#if JUCE_WINDOWS
     std::unique_ptr<WineRepaintPump> wineRepaintPump;
-#endif
 };

@@ -10,7 +10,5 @@ source tools/build-folders.sh
 cmake -S . -B "$native_build" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build "$native_build" --target rx47_benchmarks > /dev/null
 
-# JUCE's GUI classes want a display even when no window opens.
-display=()
-[ -n "${DISPLAY:-}" ] || display=(xvfb-run -a)
-"${display[@]}" "$native_build/bench/rx47_benchmarks" "$@"
+# The update's support alone, without the GUI: no display needed.
+"$native_build/bench/rx47_benchmarks" "$@"

@@ -34,7 +34,7 @@ function(rx47_add_embedded_data target)
         COMMENT "Embedding the firmware image and pictures"
         VERBATIM)
 
-    # The image's SHA-256, for the support record, without a hash function in the program. Taken
+    # The image's SHA-256, for the update record, without a hash function in the program. Taken
     # when CMake runs, which it does again whenever the image changes.
     file(SHA256 "${arg_FIRMWARE}" firmware_sha256)
     get_filename_component(firmware_name "${arg_FIRMWARE}" NAME)

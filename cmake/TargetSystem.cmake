@@ -1,6 +1,6 @@
 # The systems the program is made for. RX47_SYSTEM names the one of this build: "windows" (the
-# 64-bit program, cross-built with MinGW-w64) or "linux" (the native build); platform/native/
-# holds the files of each. This is the one switch between the systems in the build.
+# 64-bit program, cross-built with MinGW-w64) or "linux" (the native build); platform/windows/
+# and platform/linux/ hold the files of each. This is the one switch between the systems in the build.
 include_guard(GLOBAL)
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
     set(RX47_SYSTEM windows)

@@ -2,7 +2,37 @@
 
 #include <juce_core/juce_core.h>
 
-#include <optional>
+// Which of a command's outputs the caller reads.
+enum class CommandOutput
+{
+    standardOutput,
+    // Standard error in the same output: for a command that gives its answers there.
+    withErrors
+};
+
+// How a command went: how it ended, its exit code and output once it has ended by itself, and
+// how long it ran.
+struct CommandResult
+{
+    enum class Ending
+    {
+        notStarted,
+        exited,
+        // Still running at the time limit, and ended with what it started.
+        endedAtTimeLimit
+    };
+
+    static CommandResult notStarted() { return {}; }
+    static CommandResult exited (int exitCode, juce::String output, juce::int64 tookMs) { return { Ending::exited, exitCode, std::move (output), tookMs }; }
+    static CommandResult endedAtTimeLimit (juce::int64 tookMs) { return { Ending::endedAtTimeLimit, 0, {}, tookMs }; }
+
+    bool hasExited() const noexcept { return ending == Ending::exited; }
+
+    Ending ending = Ending::notStarted;
+    int exitCode = 0;
+    juce::String output; // all of it, once the command has exited by itself; else nothing
+    juce::int64 tookMs = 0;
+};
 
 // Runs the commands by which a system is asked about and for the instrument.
 class CommandRunner
@@ -10,17 +40,7 @@ class CommandRunner
 public:
     virtual ~CommandRunner() = default;
 
-    // Starts the command line on the given process with only its standard output captured.
-    virtual bool start (juce::ChildProcess& process, const juce::String& commandLine) = 0;
-
-    // As start, with what the command writes to standard error in the same output: for a
-    // command that gives its answers there.
-    virtual bool startWithErrors (juce::ChildProcess& process, const juce::String& commandLine) = 0;
-
-    // All of the started command's output, once it has ended. A command still running after the
-    // time limit is ended, with what it started, and gives nothing.
-    virtual std::optional<juce::String> readAllOutput (juce::ChildProcess& process, int timeLimitMs) = 0;
-
-    // The exit code of a command that has ended.
-    virtual int getExitCode (juce::ChildProcess& process) = 0;
+    // Runs the command line until it ends, or until the time limit, when it is ended with what it
+    // started.
+    virtual CommandResult run (const juce::String& commandLine, CommandOutput output, int timeLimitMs) = 0;
 };

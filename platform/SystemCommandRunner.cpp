@@ -2,16 +2,6 @@
 
 #include "CommandDeadline.h"
 
-bool SystemCommandRunner::start (juce::ChildProcess& process, const juce::String& commandLine)
-{
-    return process.start (systemCommandLine (commandLine), juce::ChildProcess::wantStdOut);
-}
-
-bool SystemCommandRunner::startWithErrors (juce::ChildProcess& process, const juce::String& commandLine)
-{
-    return process.start (systemCommandLine (commandLine), juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
-}
-
 // Not ChildProcess::readAllProcessOutput: on Windows it can lose the end of the output.
 // It stops when it finds the pipe empty and then the child gone, and a child that writes
 // its last output and ends between those two looks has its output dropped; pnputil, which
@@ -21,9 +11,8 @@ bool SystemCommandRunner::startWithErrors (juce::ChildProcess& process, const ju
 // Once the child is known to have ended, by either look, it is not asked again: on POSIX,
 // isRunning after the child has been reaped finds no child and stores exit code 0 over the one
 // it had kept, so a command that failed would seem to have succeeded.
-std::optional<juce::String> SystemCommandRunner::readAllOutput (juce::ChildProcess& process, int timeLimitMs)
+juce::MemoryBlock SystemCommandRunner::readUntilEnded (juce::ChildProcess& process)
 {
-    const CommandDeadline deadline (process, timeLimitMs);
     juce::MemoryOutputStream output;
     char buffer[4096];
     bool ended = false;
@@ -42,13 +31,28 @@ std::optional<juce::String> SystemCommandRunner::readAllOutput (juce::ChildProce
             ended = true;
     }
 
-    if (deadline.hasPassed())
-        return std::nullopt;
-
-    return decodeOutput (output.getData(), output.getDataSize());
+    return output.getMemoryBlock();
 }
 
-int SystemCommandRunner::getExitCode (juce::ChildProcess& process)
+CommandResult SystemCommandRunner::run (const juce::String& commandLine, CommandOutput output, int timeLimitMs)
 {
-    return (int) process.getExitCode();
+    const auto startedAt = juce::Time::getMillisecondCounterHiRes();
+    const auto took = [startedAt] { return (juce::int64) (juce::Time::getMillisecondCounterHiRes() - startedAt); };
+    const auto streams = output == CommandOutput::withErrors ? juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr
+                                                             : juce::ChildProcess::wantStdOut;
+    juce::ChildProcess process;
+
+    if (! process.start (systemCommandLine (commandLine), streams))
+        return CommandResult::notStarted();
+
+    juce::MemoryBlock bytes;
+    {
+        const CommandDeadline deadline (process, timeLimitMs);
+        bytes = readUntilEnded (process);
+
+        if (deadline.hasPassed())
+            return CommandResult::endedAtTimeLimit (took());
+    }
+
+    return CommandResult::exited ((int) process.getExitCode(), decodeOutput (bytes.getData(), bytes.getSize()), took());
 }

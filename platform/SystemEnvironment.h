@@ -11,14 +11,15 @@ public:
     ~SystemEnvironment() override;
 
     // Each system's own: where drives are mounted and how the instrument is reached.
-    juce::Array<DriveRoot> getDriveRoots (const juce::String& bootRomUsbPortPath, StepLog& log) override;
+    void mountBootRomDrives (const juce::String& bootRomUsbPortPath, StepLog& log) override;
+    juce::Array<DriveRoot> getDriveRoots (StepLog& log) override;
     bool driveExists (const juce::File& root) override;
     BootModeRequest& getBootModeRequest() override;
 
     void pause (int milliseconds) override;
     FirmwareImage getFirmwareImage() override;
     juce::int64 getMillisecondCounter() override;
-    juce::File getSupportRecordFile() override;
+    juce::File getUpdateRecordFile() override;
     Setting describeSetting() override;
 
 private:

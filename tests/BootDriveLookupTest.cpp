@@ -87,6 +87,25 @@ namespace
         EXPECT_EQ (findBootDrives ({ folderRoot, later }), Roots { later });
     }
 
+    // What each root's file says reaches the caller, for the record; a file that fails to read
+    // is told as such, never as an empty one. A read of /proc/self/mem at its start fails (EIO)
+    // after the file has opened, as a failing drive's does.
+    TEST_F (BootDriveLookup, TellsWhatEachFileSaysAndWhichCouldNotBeRead)
+    {
+        const auto readable = driveWithInfo ("D", "Board-ID: RPI-RP2\n");
+        const auto failing = driveWithout ("E");
+        ASSERT_TRUE (juce::File ("/proc/self/mem").createSymbolicLink (failing.getChildFile ("INFO_UF2.TXT"), false));
+        const auto empty = driveWithInfo ("F", "");
+
+        juce::StringArray told;
+        const auto found = findBootDrives ({ readable, failing, empty }, [&] (const juce::File& root, const std::optional<juce::String>& text) {
+            told.add (root.getFileName() + ": " + text.value_or ("could not be read"));
+        });
+
+        EXPECT_EQ (found, Roots { readable });
+        EXPECT_EQ (told.joinIntoString ("|"), "D: Board-ID: RPI-RP2\r\n|E: could not be read|F: ");
+    }
+
     TEST_F (BootDriveLookup, LooksOnlyDirectlyInTheRoot)
     {
         auto nested = driveWithout ("D");

@@ -19,19 +19,30 @@ namespace
             EXPECT_TRUE (file.replaceWithText (script));
         }
 
-        std::optional<juce::String> run (int timeLimitMs = deviceCommands::timeLimitMs)
+        CommandResult run (int timeLimitMs = deviceCommands::timeLimitMs)
         {
             SystemCommandRunner runner;
-            EXPECT_TRUE (runner.start (process, "sh " + file.getFullPathName()));
-            return runner.readAllOutput (process, timeLimitMs);
+            const auto result = runner.run ("sh " + file.getFullPathName(), CommandOutput::standardOutput, timeLimitMs);
+            EXPECT_NE (result.ending, CommandResult::Ending::notStarted);
+            return result;
         }
-
-        juce::ChildProcess process;
 
     private:
         TemporaryFolder folder;
         juce::File file { folder / "command.sh" };
     };
+
+    // Whether the process of that ID has ended and not been reaped yet: a zombie.
+    bool isZombie (const juce::String& pid)
+    {
+        const auto stat = juce::File ("/proc/" + pid.trim() + "/stat").loadFileAsString();
+        return stat.fromLastOccurrenceOf (")", false, false).trim().startsWithChar ('Z');
+    }
+
+    bool hasEnded (const juce::String& pid)
+    {
+        return ! juce::File ("/proc/" + pid.trim()).exists() || isZombie (pid);
+    }
 
     juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 
@@ -42,22 +53,23 @@ namespace
         juce::String output;
     };
 
-    class CommandOutput : public testing::TestWithParam<Command>
+    class OutputOfACommand : public testing::TestWithParam<Command>
     {};
 
     // All of standard output, none of standard error, back only once the command has ended, and
     // decoded without losing any of it: strict UTF-8 as UTF-8, anything else byte by byte in
     // Windows-1252 (the bytes an OEM or ANSI code page writes), where a NUL ends nothing.
-    TEST_P (CommandOutput, IsAllOfStandardOutputOnceTheCommandHasEnded)
+    TEST_P (OutputOfACommand, IsAllOfStandardOutputOnceTheCommandHasEnded)
     {
         ScriptCommand command (GetParam().script);
+        const auto result = command.run();
 
-        EXPECT_EQ (command.run(), GetParam().output);
-        EXPECT_FALSE (command.process.isRunning());
+        EXPECT_TRUE (result.hasExited());
+        EXPECT_EQ (result.output, GetParam().output);
     }
 
     // clang-format off
-    INSTANTIATE_TEST_SUITE_P (Commands, CommandOutput, testing::Values (
+    INSTANTIATE_TEST_SUITE_P (Commands, OutputOfACommand, testing::Values (
         Command { "written in two parts", "printf 'first '; sleep 0.1; printf last", "first last" },
         Command { "written at the very end", "sleep 0.1; printf listing", "listing" },
         Command { "standard error left out", "printf out; printf err >&2", "out" },
@@ -92,8 +104,8 @@ namespace
         ScriptCommand command (juce::String (GetParam().script) + "\n" + instrumentBlock);
 
         const auto listing = command.run();
-        ASSERT_TRUE (listing.has_value());
-        EXPECT_EQ (findDevicePort (*listing, instrument::deviceId), "COM5");
+        ASSERT_TRUE (listing.hasExited());
+        EXPECT_EQ (findDevicePort (listing.output, instrument::deviceId), "COM5");
     }
 
     // clang-format off
@@ -117,13 +129,6 @@ namespace
     class CommandEnding : public testing::TestWithParam<Ending>
     {};
 
-    // Whether the process of that ID has ended and not been reaped yet: a zombie.
-    bool isZombie (const juce::String& pid)
-    {
-        const auto stat = juce::File ("/proc/" + pid.trim() + "/stat").loadFileAsString();
-        return stat.fromLastOccurrenceOf (")", false, false).trim().startsWithChar ('Z');
-    }
-
     // The command's own exit code, however quickly it ends: one that has ended before its output
     // is first looked for, with that output still in the pipe, is where a second look at a reaped
     // child would report 0.
@@ -134,9 +139,8 @@ namespace
         const auto pidFile = folder / "pid";
         ASSERT_TRUE (script.replaceWithText ("echo $$ > '" + pidFile.getFullPathName() + "'\n" + GetParam().script, false, false, "\n"));
 
-        SystemCommandRunner runner;
         juce::ChildProcess process;
-        ASSERT_TRUE (runner.startWithErrors (process, "sh " + script.getFullPathName()));
+        ASSERT_TRUE (process.start ("sh " + script.getFullPathName(), juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
 
         if (GetParam().endsBeforeTheFirstLook)
         {
@@ -146,11 +150,25 @@ namespace
             ASSERT_TRUE (isZombie (pidFile.loadFileAsString())) << "the command did not end";
         }
 
-        const auto output = runner.readAllOutput (process, deviceCommands::timeLimitMs);
+        const auto bytes = SystemCommandRunner::readUntilEnded (process);
+        const auto output = SystemCommandRunner::decodeOutput (bytes.getData(), bytes.getSize());
 
-        ASSERT_TRUE (output.has_value());
-        EXPECT_TRUE (output->contains ("said")) << *output;
-        EXPECT_EQ (runner.getExitCode (process), GetParam().exitCode);
+        EXPECT_TRUE (output.contains ("said")) << output;
+        EXPECT_EQ ((int) process.getExitCode(), GetParam().exitCode);
+    }
+
+    // The same through the whole run, with standard error in the output.
+    TEST_P (CommandEnding, IsWhatTheRunGives)
+    {
+        TemporaryFolder folder;
+        const auto script = folder / "command.sh";
+        ASSERT_TRUE (script.replaceWithText (GetParam().script, false, false, "\n"));
+
+        const auto result = SystemCommandRunner().run ("sh " + script.getFullPathName(), CommandOutput::withErrors, deviceCommands::timeLimitMs);
+
+        ASSERT_TRUE (result.hasExited());
+        EXPECT_TRUE (result.output.contains ("said")) << result.output;
+        EXPECT_EQ (result.exitCode, GetParam().exitCode);
     }
 
     // clang-format off
@@ -167,9 +185,13 @@ namespace
     // wrote before.
     TEST (CommandTimeLimit, EndsACommandThatHangsAndGivesNoOutput)
     {
-        ScriptCommand command ("printf partial; exec sleep 60");
+        TemporaryFolder folder;
+        const auto pidFile = folder / "pid";
+        ScriptCommand command ("echo $$ > '" + pidFile.getFullPathName() + "'; printf partial; exec sleep 60");
+        const auto result = command.run (200);
 
-        EXPECT_EQ (command.run (200), std::nullopt);
-        EXPECT_FALSE (command.process.isRunning());
+        EXPECT_EQ (result.ending, CommandResult::Ending::endedAtTimeLimit);
+        EXPECT_EQ (result.output, juce::String());
+        EXPECT_TRUE (hasEnded (pidFile.loadFileAsString()));
     }
 }

@@ -33,25 +33,17 @@ namespace
         {
         }
 
-        bool start (juce::ChildProcess&, const juce::String& commandLine) override
+        CommandResult run (const juce::String& commandLine, CommandOutput output, int) override
         {
             EXPECT_EQ (commandLine, deviceCommands::listing);
-            return listing.starts;
-        }
+            // The listing gives its answer on standard output alone.
+            EXPECT_EQ (output, CommandOutput::standardOutput);
 
-        // The listing gives its answer on standard output alone.
-        bool startWithErrors (juce::ChildProcess&, const juce::String& commandLine) override
-        {
-            ADD_FAILURE() << "the listing started with its errors captured: " << commandLine;
-            return false;
-        }
+            if (! listing.starts)
+                return CommandResult::notStarted();
 
-        std::optional<juce::String> readAllOutput (juce::ChildProcess&, int) override
-        {
-            return listing.ends ? std::optional<juce::String> (listing.output) : std::nullopt;
+            return listing.ends ? CommandResult::exited (listing.exitCode, listing.output, 0) : CommandResult::endedAtTimeLimit (0);
         }
-
-        int getExitCode (juce::ChildProcess&) override { return listing.exitCode; }
 
         std::optional<juce::Array<ListedPort>> listPorts() override
         {

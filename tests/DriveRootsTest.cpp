@@ -17,12 +17,12 @@ namespace
     struct Drive
     {
         juce::String root;
-        SystemDrives::Kind kind;
+        DriveQueries::Kind kind;
         juce::String volume;       // a letter's: the volume it shows in the session
         juce::StringArray letters; // a volume's: the letters that the system gave it
     };
 
-    class TableDrives final : public SystemDrives
+    class TableDrives final : public DriveQueries
     {
     public:
         explicit TableDrives (const std::vector<Drive>& table)
@@ -47,7 +47,7 @@ namespace
         std::map<juce::String, Drive> drives;
     };
 
-    using K = SystemDrives::Kind;
+    using K = DriveQueries::Kind;
 
     const juce::String systemVolume = "\\\\?\\Volume{11111111-0000-0000-0000-000000000001}\\";
     const juce::String bootVolume = "\\\\?\\Volume{22222222-0000-0000-0000-000000000002}\\";

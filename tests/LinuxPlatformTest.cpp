@@ -1,7 +1,7 @@
 #include "platform/linux/OsRelease.h"
-#include "platform/native/BootDriveMounter_linux.h"
-#include "platform/native/BootRomVolume_linux.h"
-#include "platform/native/SerialPort_linux.h"
+#include "platform/linux/BootDriveMounter.h"
+#include "platform/linux/BootRomVolume.h"
+#include "platform/linux/SerialPort.h"
 
 #include "support/CollectedNotes.h"
 #include "support/RowName.h"
@@ -168,25 +168,16 @@ namespace
         juce::StringArray commands;
         std::vector<Answer> answers { { juce::String ("Mounted /dev/sdb1 at /media/ann/RPI-RP2.\n"), 0 } };
 
-        bool start (juce::ChildProcess&, const juce::String& commandLine) override
+        CommandResult run (const juce::String& commandLine, CommandOutput output, int timeLimitMs) override
         {
-            ADD_FAILURE() << "udisksctl's errors must be captured: " << commandLine;
-            return false;
-        }
-
-        bool startWithErrors (juce::ChildProcess&, const juce::String& commandLine) override
-        {
-            commands.add (commandLine);
-            return true;
-        }
-
-        std::optional<juce::String> readAllOutput (juce::ChildProcess&, int timeLimitMs) override
-        {
+            // udisksctl gives its errors on standard error.
+            EXPECT_EQ (output, CommandOutput::withErrors) << commandLine;
             EXPECT_EQ (timeLimitMs, BootDriveMounter::timeLimitMs);
-            return current().output;
+            commands.add (commandLine);
+            const auto& answer = current();
+            return answer.output.has_value() ? CommandResult::exited (answer.exitCode, *answer.output, 0)
+                                             : CommandResult::endedAtTimeLimit (timeLimitMs);
         }
-
-        int getExitCode (juce::ChildProcess&) override { return current().exitCode; }
 
     private:
         const Answer& current() const { return answers[std::min ((size_t) commands.size(), answers.size()) - 1]; }

@@ -1,6 +1,7 @@
 #include "platform/linux/MountTable.h"
 
 #include "support/RowName.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,21 @@ namespace
         for (const auto& mount : mounts)
             points.add (mount.mountPoint);
         return points;
+    }
+
+    // A table that cannot be read gives nothing and says why, never an empty table.
+    TEST (MountInfo, IsTheFilesTextOrNothingWithTheReason)
+    {
+        TemporaryFolder folder;
+        const auto table = folder / "mountinfo";
+        ASSERT_TRUE (table.replaceWithText (line ("8:17", "/media/ann/RPI-RP2", "vfat")));
+        juce::String error;
+
+        EXPECT_EQ (loadMountInfo (table, error), std::optional<juce::String> (table.loadFileAsString()));
+        EXPECT_EQ (error, juce::String());
+
+        EXPECT_EQ (loadMountInfo (folder / "missing", error), std::nullopt);
+        EXPECT_TRUE (error.isNotEmpty());
     }
 
     // Only where removable drives are mounted, never the system's own, pseudo or network file

@@ -1,4 +1,4 @@
-#include "update/SupportRecord.h"
+#include "update/UpdateRecord.h"
 
 #include "support/RowName.h"
 #include "support/UpdateRig.h"
@@ -22,7 +22,7 @@ namespace
         rig.run();
 
         const auto drives = rig.drives.get().getFullPathName();
-        return rig.environment.supportRecord().loadFileAsString().replace (drives + "/C", "<C>").replace (drives + "/E", "<E>");
+        return rig.environment.updateRecord().loadFileAsString().replace (drives + "/C", "<C>").replace (drives + "/E", "<E>");
     }
 
     juce::String lines (std::initializer_list<juce::String> each)
@@ -52,7 +52,7 @@ namespace
 
         const auto record = runAndReadRecord (rig);
 
-        ASSERT_TRUE (record.startsWith (supportRecord::blockStart + juce::String ("Update started ")));
+        ASSERT_TRUE (record.startsWith (updateRecord::blockStart + juce::String ("Update started ")));
         const auto facts = lines ({ "Program: VorlanRX47Updater under test",
                                     "Firmware image: " + imageSize + " bytes, SHA-256 " + EmbeddedData::VorlanRX47_uf2Sha256,
                                     "System: scripted machine" });
@@ -200,10 +200,10 @@ namespace
         rig.rescript ({});
         rig.run();
 
-        const auto record = rig.environment.supportRecord().loadFileAsString();
-        const auto second = record.indexOf (juce::String ("\n") + supportRecord::blockStart);
+        const auto record = rig.environment.updateRecord().loadFileAsString();
+        const auto second = record.indexOf (juce::String ("\n") + updateRecord::blockStart);
         ASSERT_GT (second, 0);
-        EXPECT_EQ (record.indexOf (second + 1, juce::String ("\n") + supportRecord::blockStart), -1);
+        EXPECT_EQ (record.indexOf (second + 1, juce::String ("\n") + updateRecord::blockStart), -1);
         EXPECT_TRUE (record.substring (0, second).contains ("notice: ERROR (4)"));
         EXPECT_TRUE (record.substring (second).contains ("notice: COMPLETED"));
         EXPECT_FALSE (record.substring (second).contains ("ERROR (4)"));
@@ -234,7 +234,7 @@ namespace
 
             const auto outcome = rig->run();
 
-            EXPECT_EQ (rig->environment.supportRecord().existsAsFile(), ! blockIt);
+            EXPECT_EQ (rig->environment.updateRecord().existsAsFile(), ! blockIt);
             return Finished { std::move (rig), outcome };
         };
 
@@ -242,7 +242,7 @@ namespace
         const auto refused = runWithRecordAt ("blocked/update-record.txt", true);
 
         EXPECT_EQ (refused.rig->trace.calls, written.rig->trace.calls);
-        EXPECT_EQ (refused.rig->trace.elapsedMs, written.rig->trace.elapsedMs);
+        EXPECT_EQ (refused.rig->clock.elapsedMs, written.rig->clock.elapsedMs);
         EXPECT_EQ (refused.rig->waitedForDrive, written.rig->waitedForDrive);
         EXPECT_EQ (refused.outcome.noticeTitle, written.outcome.noticeTitle);
         EXPECT_EQ (refused.outcome.noticeMessage, written.outcome.noticeMessage);

@@ -7,8 +7,8 @@
 
 namespace
 {
-    const juce::String listing = "start pnputil /enum-devices /connected, read";
-    const juce::String modeCom5 = "start cmd.exe /D /C Mode COM5: Baud=1200 Parity=N Data=8 Stop=1, read";
+    const juce::String listing = "run pnputil /enum-devices /connected";
+    const juce::String modeCom5 = "run cmd.exe /D /C Mode COM5: Baud=1200 Parity=N Data=8 Stop=1";
     const juce::String fetchImage = "resource VorlanRX47_uf2";
     const juce::String waitedOnce = "pause 1000";
 
@@ -101,8 +101,8 @@ namespace
               "COMPLETED", updated, false, false, "Update completed.", OnDrive::image },
         Run { "listing cannot start: no notice, no pause, the port drops out of the mode command",
               [] (UpdateScenario& s) { s.commands.listing.starts = false; },
-              join ({ "lookup", "start pnputil /enum-devices /connected",
-                      "start cmd.exe /D /C Mode : Baud=1200 Parity=N Data=8 Stop=1", "read", "pause 500",
+              join ({ "lookup", "run pnputil /enum-devices /connected",
+                      "run cmd.exe /D /C Mode : Baud=1200 Parity=N Data=8 Stop=1", "pause 500",
                       "lookup", waitedOnce, "lookup", waitedOnce, "lookup", waitedOnce, "lookup", waitedOnce, "lookup", waitedOnce,
                       "notice ERROR (4)" }),
               "ERROR (4)", checkConnections, true, true, unchanged, OnDrive::nothing },
@@ -112,7 +112,7 @@ namespace
               "ERROR (1)", deviceNotFound, false, true, unchanged, OnDrive::nothing },
         Run { "mode command cannot start",
               [] (UpdateScenario& s) { s.commands.mode.starts = false; },
-              join ({ "lookup", listing, "pause 500", "start cmd.exe /D /C Mode COM5: Baud=1200 Parity=N Data=8 Stop=1", "notice ERROR (2)" }),
+              join ({ "lookup", listing, "pause 500", "run cmd.exe /D /C Mode COM5: Baud=1200 Parity=N Data=8 Stop=1", "notice ERROR (2)" }),
               "ERROR (2)", noBootMode, false, true, unchanged, OnDrive::nothing },
         Run { "drive shows at the fifth lookup",
               [] (UpdateScenario& s) { s.instrument.driveShowsAtLookup = 5; },
@@ -174,7 +174,7 @@ namespace
               "COMPLETED", updated, true, false, "Update completed.", OnDrive::image },
         Run { "port name in another case reaches the command as listed",
               [] (UpdateScenario& s) { s.commands.listing.output = ScriptedDeviceCommands::listingWithPort ("com5"); s.instrument.answersBootRequest = false; },
-              join ({ "lookup", listing, "pause 500", "start cmd.exe /D /C Mode com5: Baud=1200 Parity=N Data=8 Stop=1", "read", "pause 500",
+              join ({ "lookup", listing, "pause 500", "run cmd.exe /D /C Mode com5: Baud=1200 Parity=N Data=8 Stop=1", "pause 500",
                       "lookup", waitedOnce, "lookup", waitedOnce, "lookup", waitedOnce, "lookup", waitedOnce, "lookup", waitedOnce,
                       "notice ERROR (4)" }),
               "ERROR (4)", checkConnections, true, true, unchanged, OnDrive::nothing }),
@@ -245,7 +245,7 @@ namespace
         for (const auto& file : rig.environment.filesOnOtherBoards())
             EXPECT_TRUE (file.endsWith ("/INFO_UF2.TXT")) << file;
 
-        const auto record = rig.environment.supportRecord().loadFileAsString();
+        const auto record = rig.environment.updateRecord().loadFileAsString();
         if (run.written != nullptr)
         {
             EXPECT_TRUE (record.contains ("boot drive: " + (rig.drives / run.written).getFullPathName())) << record;
@@ -338,6 +338,6 @@ namespace
         UpdateRig rig ([] (UpdateScenario& s) { s.instrument.driveShowsAtLookup = 0; });
         rig.run();
 
-        EXPECT_EQ (rig.trace.elapsedMs, 500 + 500 + 5 * 1000);
+        EXPECT_EQ (rig.clock.elapsedMs, 500 + 500 + 5 * 1000);
     }
 }

@@ -20,22 +20,9 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     export SOURCE_DATE_EPOCH
 fi
 
-# versions <source package>: the versions that apt-cache showsrc lists, newest first.
-versions() { apt-cache showsrc "$1" | sed -n 's/^Version: //p' | sort -u | sort_debian_versions; }
-sort_debian_versions() {
-    local sorted=() v i
-    while read -r v; do
-        [ -n "$v" ] || continue
-        for i in "${!sorted[@]}"; do
-            if dpkg --compare-versions "$v" gt "${sorted[$i]}"; then
-                sorted=("${sorted[@]:0:$i}" "$v" "${sorted[@]:$i}")
-                continue 2
-            fi
-        done
-        sorted+=("$v")
-    done
-    printf '%s\n' "${sorted[@]}"
-}
+# versions <source package>: the versions that apt-cache showsrc lists, newest first, in Debian's
+# order as APT's library has it (Debian's Python, for python3-apt).
+versions() { apt-cache showsrc "$1" | sed -n 's/^Version: //p' | /usr/bin/python3 tools/third_party/debian_versions.py; }
 
 # The newest source that the archive gives: a version listed but not served (an index ahead of
 # its pool) is passed over, loudly. The sources fetched go to $fetched.

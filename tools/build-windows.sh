@@ -13,6 +13,8 @@ tools/build-mingw-deps.sh "$windows_build/deps"
 # serves the cross build as it is.
 utf8cpp_config=$(ls /usr/lib/*/cmake/utf8cpp/utf8cppConfig.cmake | head -n 1)
 
+# CMake describes the build for the release's third-party tools.
+tools/cmake-file-api-query.sh "$windows_build"
 cmake -S . -B "$windows_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw64.cmake" \
       -DRX47_MINGW_PREFIX="$PWD/$windows_build/deps" \

@@ -17,9 +17,11 @@ native=(cmake ninja-build g++ pkg-config dpkg-dev
         fluxbox openbox mutter xfwm4 icewm metacity dbus xwayland kwin-wayland)
 # locales: the sources of the locales in which the Wine scenarios run Windows in other code pages.
 # fonts-wine: Wine's own fonts, for the Wine prefixes (tests/lib/wine-session.sh).
+# python3-apt: Debian's version order, by which tools/build-mingw-deps.sh takes the newest source.
 windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
-         icoutils wine64 fonts-wine procps googletest locales)
-release=(zip unzip osslsigncode openssl lintian desktop-file-utils gnupg python3-jsonschema devscripts)
+         icoutils wine64 fonts-wine procps googletest locales python3-apt)
+# python3-debian: the Debian package data that the third-party tools read (tools/third-party.py).
+release=(zip unzip osslsigncode openssl lintian desktop-file-utils gnupg python3-jsonschema devscripts python3-debian)
 
 mode=${1:-native}
 wanted=("${native[@]}")

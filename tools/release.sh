@@ -110,7 +110,8 @@ linux=$source/build/release-linux
 guide=$work/User-Guide.html linux_guide=$work/User-Guide-Linux.html
 exe=$source/$windows_build/VorlanRX47Updater.exe
 notices=$work/notices
-third_party=$source/tools/third-party.py
+# On Debian's own Python, whose python3-debian and python3-apt it reads the package data with.
+third_party=(/usr/bin/python3 "$source/tools/third-party.py")
 
 if [ $pack_only = no ]; then
     step "source of $(git rev-parse --short HEAD) into $work"
@@ -130,6 +131,8 @@ if [ $pack_only = no ]; then
 
     # The native build comes first: its icon tool serves the cross build too.
     step "Linux program"
+    # CMake describes the build for the third-party tools below.
+    "$source/tools/cmake-file-api-query.sh" "$linux"
     quietly "$work/logs/linux.log" cmake -S "$source" -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DBUILD_TESTING=OFF "-DRX47_USER_GUIDE=$linux_guide" "-DRX47_THIRD_PARTY_NOTICES=$notices/THIRD-PARTY-NOTICES.txt.gz" "${settings[@]}"
     quietly "$work/logs/linux.log" cmake --build "$linux"
@@ -160,13 +163,16 @@ fi
 step "third-party notices, from what the two programs hold"
 rm -rf "$notices" "$work/zip" "$linux/package" "$work/out"
 mkdir -p "$notices" "$work/out"
-python3 "$third_party" inventory "$source/$windows_build" "$linux" "$linux/VorlanRX47Updater" "$work/inventory.json"
+"${third_party[@]}" inventory --windows-build "$source/$windows_build" --linux-build "$linux" \
+    --linux-program "$linux/VorlanRX47Updater" --output "$work/inventory.json"
 # A library compiled in that is older than the archive's newest stops the release, unless the
 # maker accepts it; then the bill of materials records it.
-python3 "$third_party" lag "$work/inventory.json" "$work/lag.json" "${accept_lag[@]}"
+"${third_party[@]}" lag --inventory "$work/inventory.json" --output "$work/lag.json" "${accept_lag[@]}"
 firmware=$source/resources/VorlanRX47.uf2
-python3 "$third_party" notices "$work/inventory.json" windows "$name" "$firmware" "$notices/windows.txt"
-python3 "$third_party" notices "$work/inventory.json" linux "$name" "$firmware" "$notices/linux.txt"
+for program in windows linux; do
+    "${third_party[@]}" notices --inventory "$work/inventory.json" --program $program --name "$name" --firmware "$firmware" \
+        --output "$notices/$program.txt"
+done
 gzip -9 -n -c "$notices/linux.txt" > "$notices/THIRD-PARTY-NOTICES.txt.gz"
 
 step "Debian package"
@@ -204,18 +210,21 @@ touch -h -d "@$SOURCE_DATE_EPOCH" "$zipped"/* "$zipped"
     "$name/LICENSE.txt" "$name/THIRD-PARTY-NOTICES.txt" "$name/User-Guide.html")
 
 step "third-party source packages"
-quietly "$work/logs/third-party-source.log" python3 "$third_party" sources "$work/inventory.json" \
-    "$repo/build/third-party-sources" "$source/$windows_build/deps/source-packages" -- "$work/out/$name-third-party-source.tar"
+quietly "$work/logs/third-party-source.log" "${third_party[@]}" sources --inventory "$work/inventory.json" \
+    --cache "$repo/build/third-party-sources" --fetched "$source/$windows_build/deps/source-packages" \
+    --output "$work/out/$name-third-party-source.tar"
 
 step "build record and bill of materials"
 cp "$work/$name-source.tar.gz" "$work/out/"
 built=("$name-win64.zip" "$deb_name" "$name-source.tar.gz" "$name-third-party-source.tar")
 programs=("$zipped/VorlanRX47Updater.exe" "$unpacked_deb/usr/bin/VorlanRX47Updater")
-python3 "$third_party" buildinfo "$work/inventory.json" "$name" "$version" "$(git rev-parse HEAD)" \
-    "$work/out/$name.buildinfo" "$source/$windows_build" "$linux" -- "${built[@]/#/$work/out/}" "${programs[@]}"
+"${third_party[@]}" buildinfo --inventory "$work/inventory.json" --name "$name" --version "$version" \
+    --commit "$(git rev-parse HEAD)" --output "$work/out/$name.buildinfo" --builds "$source/$windows_build" "$linux" \
+    --artefacts "${built[@]/#/$work/out/}" "${programs[@]}"
 artefacts=("${built[@]}" "$name.buildinfo")
-python3 "$third_party" sbom "$work/inventory.json" "$work/lag.json" VorlanRX47Updater "$version" "$firmware" \
-    "$work/out/$deb_name" "${programs[@]}" "$work/out/$name.cdx.json" "${artefacts[@]/#/$work/out/}"
+"${third_party[@]}" sbom --inventory "$work/inventory.json" --lag "$work/lag.json" --name VorlanRX47Updater \
+    --version "$version" --firmware "$firmware" --deb "$work/out/$deb_name" --windows-program "${programs[0]}" \
+    --linux-program "${programs[1]}" --output "$work/out/$name.cdx.json" --artefacts "${artefacts[@]/#/$work/out/}"
 
 rm -rf "$dist"
 mkdir -p "$dist"

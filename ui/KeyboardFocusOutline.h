@@ -14,9 +14,6 @@ public:
     KeyboardFocusOutline (juce::Component& screenToWatch, juce::Colour colourToUse);
     ~KeyboardFocusOutline() override;
 
-    // The widget that shows the outline now, if any.
-    juce::Component* getOutlinedComponent() const { return outlined.get(); }
-
 private:
     void globalFocusChanged (juce::Component* focusedComponent) override;
     bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;

@@ -3,7 +3,7 @@
 #include "BootDriveLookup.h"
 #include "InstrumentConstants.h"
 #include "InstrumentDrive.h"
-#include "SupportRecord.h"
+#include "UpdateRecord.h"
 
 namespace
 {
@@ -18,17 +18,12 @@ namespace
         return juce::String ("Make sure a ") + instrument::instrumentName + " is connected to your computer.";
     }
 
-    UpdateOutcome failure (const juce::String& title, const juce::String& message)
-    {
-        return { title, message, std::nullopt, true, false };
-    }
-
-    juce::String namesOf (const juce::Array<juce::File>& roots)
+    juce::String namesOf (const juce::Array<DriveRoot>& drives)
     {
         juce::StringArray names;
 
-        for (const auto& root : roots)
-            names.add (root.getFullPathName());
+        for (const auto& drive : drives)
+            names.add (drive.root.getFullPathName());
 
         return names.isEmpty() ? "none" : names.joinIntoString (", ");
     }
@@ -48,23 +43,26 @@ UpdateOutcome FirmwareUpdate::run()
     record.addFact ("Firmware image", setting.firmwareImage);
     record.addFact ("System", setting.system);
 
-    const auto outcome = runSteps();
+    const auto drive = bringUpBootDrive();
+    const auto* failure = std::get_if<UpdateOutcome> (&drive);
+    const auto outcome = failure != nullptr ? *failure : writeImageAndAwaitRestart (std::get<DriveRoot> (drive));
     keepRecordOf (outcome);
     return outcome;
 }
 
-UpdateOutcome FirmwareUpdate::runSteps()
+// The boot drive to write, or the failure that ends the update. A boot drive already there is
+// written at once only when it can be nothing but the instrument's: the instrument is not in
+// normal mode, and no other board is in its bootloader. Otherwise the instrument is asked for
+// its bootloader, and the drive is the one that shows for it.
+std::variant<DriveRoot, UpdateOutcome> FirmwareUpdate::bringUpBootDrive()
 {
     auto& request = environment.getBootModeRequest();
     const auto atStart = lookForBootDrives ({});
     std::optional<PortLookup> lookup;
-    std::optional<DriveRoot> target;
 
     if (atStart.isEmpty())
         note ("no boot drive");
 
-    // A boot drive already there is written at once only when it can be nothing but the
-    // instrument's: the instrument is not in normal mode, and no other board is in its bootloader.
     if (! atStart.isEmpty())
     {
         lookup = request.findPort (*this);
@@ -75,55 +73,55 @@ UpdateOutcome FirmwareUpdate::runSteps()
             note (choice.reason);
 
             if (! choice.drive.has_value())
-                return failure ("ERROR (4)", checkConnectionsMessage);
+                return UpdateOutcome::failed ("ERROR (4)", checkConnectionsMessage);
 
-            target = choice.drive;
+            return *choice.drive;
         }
     }
 
-    if (! target.has_value())
-    {
-        if (! lookup.has_value())
-            lookup = request.findPort (*this);
+    if (! lookup.has_value())
+        lookup = request.findPort (*this);
 
-        if (auto refused = requestBootMode (*lookup))
-            return *refused;
+    if (auto refused = requestBootMode (*lookup))
+        return *refused;
 
-        if (onWaitingForDrive != nullptr)
-            onWaitingForDrive();
+    if (onWaitingForDrive != nullptr)
+        onWaitingForDrive();
 
-        const auto driveShowed = lookUntil ([&] {
-            const auto choice = chooseDriveAfterRequest (lookForBootDrives (lookup->usbPortPath), atStart, lookup->usbPortPath);
-            note (choice.reason);
-            target = choice.drive;
-            return target.has_value();
-        });
+    std::optional<DriveRoot> shown;
+    const auto driveShowed = lookUntil ([&] {
+        const auto choice = chooseDriveAfterRequest (lookForBootDrives (lookup->usbPortPath), atStart, lookup->usbPortPath);
+        note (choice.reason);
+        shown = choice.drive;
+        return shown.has_value();
+    });
 
-        if (! driveShowed.has_value())
-            return failure ("ERROR (4)", checkConnectionsMessage);
-    }
+    if (! driveShowed.has_value())
+        return UpdateOutcome::failed ("ERROR (4)", checkConnectionsMessage);
 
-    const auto driveRoot = target->root;
+    return *shown;
+}
 
-    if (! writeImage (driveRoot))
-        return failure ("ERROR (5)", checkConnectionsMessage);
+UpdateOutcome FirmwareUpdate::writeImageAndAwaitRestart (const DriveRoot& drive)
+{
+    if (! writeImage (drive.root))
+        return UpdateOutcome::failed ("ERROR (5)", checkConnectionsMessage);
 
     // The instrument restarts once it has taken the image, and its drive goes away.
     const auto looksBeforeGone = lookUntil ([&] {
-        const bool gone = ! environment.driveExists (driveRoot);
+        const bool gone = ! environment.driveExists (drive.root);
         note ("the boot drive " + juce::String (gone ? "has gone" : "is still there"));
         return gone;
     });
 
     if (! looksBeforeGone.has_value())
-        return failure ("ERROR (6)", checkConnectionsMessage);
+        return UpdateOutcome::failed ("ERROR (6)", checkConnectionsMessage);
 
     // The drive had gone before the first look: the image cannot have been taken.
     if (*looksBeforeGone == 0)
-        return { "ERROR (5)", connectInstrumentMessage(), "Update failed.", true, false };
+        return UpdateOutcome::failedWithStatus ("ERROR (5)", connectInstrumentMessage(), "Update failed.");
 
-    return { "COMPLETED", juce::String ("Your ") + instrument::instrumentName + " has been updated!\n\n",
-             "Update completed.", false, true };
+    return UpdateOutcome::completed (juce::String ("Your ") + instrument::instrumentName + " has been updated!\n\n", "Update completed.");
 }
 
 std::optional<UpdateOutcome> FirmwareUpdate::requestBootMode (const PortLookup& lookup)
@@ -131,7 +129,7 @@ std::optional<UpdateOutcome> FirmwareUpdate::requestBootMode (const PortLookup& 
     if (lookup.outcome == PortLookup::Outcome::notListed)
     {
         note ("port: the instrument is not listed");
-        return failure ("ERROR (1)", "Device not found!\n\n" + connectInstrumentMessage());
+        return UpdateOutcome::failed ("ERROR (1)", "Device not found!\n\n" + connectInstrumentMessage());
     }
 
     if (lookup.outcome == PortLookup::Outcome::found)
@@ -145,32 +143,29 @@ std::optional<UpdateOutcome> FirmwareUpdate::requestBootMode (const PortLookup& 
     }
 
     if (! environment.getBootModeRequest().askForBootloader (lookup.port, *this))
-        return failure ("ERROR (2)", noBootModeMessage);
+        return UpdateOutcome::failed ("ERROR (2)", noBootModeMessage);
 
     environment.pause (instrument::pauseAfterBootStepMs);
     return std::nullopt;
 }
 
 // Every drive that holds the RP2040 bootloader's information file, each noted with what the file
-// says.
+// says. Where the system leaves new drives unmounted, the boot ROM's are mounted first.
 juce::Array<DriveRoot> FirmwareUpdate::lookForBootDrives (const juce::String& bootRomUsbPortPath)
 {
-    const auto roots = environment.getDriveRoots (bootRomUsbPortPath, *this);
+    environment.mountBootRomDrives (bootRomUsbPortPath, *this);
+    const auto roots = environment.getDriveRoots (*this);
+    note ("drive roots: " + namesOf (roots));
 
-    juce::Array<juce::File> files;
-    for (const auto& root : roots)
-        files.add (root.root);
-
-    note ("drive roots: " + namesOf (files));
-
-    const auto found = findBootDrives (files, [this] (const juce::File& root, const juce::String& text) {
-        note (root.getFullPathName() + " holds " + instrument::infoFileName + ":\n" + text);
-    });
+    const auto noteInfoFile = [this] (const juce::File& root, const std::optional<juce::String>& text) {
+        note (root.getFullPathName() + " holds " + instrument::infoFileName
+              + (text.has_value() ? ":\n" + *text : juce::String (", which could not be read")));
+    };
 
     juce::Array<DriveRoot> bootDrives;
-    for (const auto& root : roots)
-        if (found.contains (root.root) && isExistingDirectory (root.root))
-            bootDrives.add (root);
+    for (const auto& drive : roots)
+        if (holdsBootloaderInfo (drive.root, noteInfoFile) && isExistingDirectory (drive.root))
+            bootDrives.add (drive);
 
     return bootDrives;
 }
@@ -219,7 +214,7 @@ void FirmwareUpdate::keepRecordOf (const UpdateOutcome& outcome)
     note ("notice: " + outcome.noticeTitle + ": " + outcome.noticeMessage.trimEnd());
     note ("status line: " + outcome.statusText.value_or ("unchanged"));
 
-    const auto file = environment.getSupportRecordFile();
+    const auto file = environment.getUpdateRecordFile();
 
     // Nothing depends on the record: one that cannot be written is left as it was.
     if (file != juce::File())

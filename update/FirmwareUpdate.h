@@ -1,18 +1,19 @@
 #pragma once
 
 #include "BootDriveLookup.h"
-#include "RunRecord.h"
 #include "StepLog.h"
 #include "UpdateEnvironment.h"
 #include "UpdateOutcome.h"
+#include "UpdateRecordBlock.h"
 
 #include <functional>
 #include <optional>
+#include <variant>
 
 // The firmware update that START runs: boot-mode request, wait for the boot drive, write the
 // image, wait for the instrument to restart. It blocks the calling thread until it is over,
 // working on the computer through its environment alone, and adds what it saw and did to the
-// support record before the outcome is shown.
+// update record before the outcome is shown.
 class FirmwareUpdate : private StepLog
 {
 public:
@@ -27,9 +28,10 @@ public:
 private:
     UpdateEnvironment& environment;
     const juce::int64 startedAt;
-    RunRecord record;
+    UpdateRecordBlock record;
 
-    UpdateOutcome runSteps();
+    std::variant<DriveRoot, UpdateOutcome> bringUpBootDrive();
+    UpdateOutcome writeImageAndAwaitRestart (const DriveRoot& drive);
     std::optional<UpdateOutcome> requestBootMode (const PortLookup& lookup);
     juce::Array<DriveRoot> lookForBootDrives (const juce::String& bootRomUsbPortPath);
     bool writeImage (const juce::File& driveRoot);

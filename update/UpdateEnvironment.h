@@ -13,10 +13,14 @@ class UpdateEnvironment
 public:
     virtual ~UpdateEnvironment() = default;
 
-    // The roots to scan for the boot drive, ascending by name ignoring case. Where the system
-    // leaves a new drive unmounted, the RP2040 boot ROM's drive is mounted first: the one at the
-    // given USB port path, or any when that is empty. What the system answered goes into the log.
-    virtual juce::Array<DriveRoot> getDriveRoots (const juce::String& bootRomUsbPortPath, StepLog& log) = 0;
+    // Where the system leaves a new drive unmounted, has the RP2040 boot ROM's drive mounted: the
+    // one at the given USB port path, or any when that is empty. What the system answered goes
+    // into the log. Nothing to do where the system mounts every drive itself.
+    virtual void mountBootRomDrives (const juce::String& bootRomUsbPortPath, StepLog& log) = 0;
+
+    // The roots to scan for the boot drive, ascending by name ignoring case. What the system
+    // could not tell goes into the log.
+    virtual juce::Array<DriveRoot> getDriveRoots (StepLog& log) = 0;
 
     // Whether a drive root found earlier is still there; polled while the instrument takes the image.
     virtual bool driveExists (const juce::File& root) = 0;
@@ -35,7 +39,7 @@ public:
 
     // Where each update's record is kept for the maker's support. A record that cannot be
     // written there changes nothing in the update.
-    virtual juce::File getSupportRecordFile() = 0;
+    virtual juce::File getUpdateRecordFile() = 0;
 
     // What the record states first: the program with its version, the image it carries, and the
     // system with its version.

@@ -103,6 +103,20 @@ namespace
     }
 }
 
+std::optional<juce::String> loadMountInfo (const juce::File& file, juce::String& error)
+{
+    juce::FileInputStream in (file);
+    const auto text = in.openedOk() ? in.readEntireStreamAsString() : juce::String();
+
+    if (in.getStatus().failed())
+    {
+        error = in.getStatus().getErrorMessage();
+        return std::nullopt;
+    }
+
+    return text;
+}
+
 juce::Array<Mount> readMountTable (const juce::String& mountInfo)
 {
     juce::Array<Mount> mounts;

@@ -6,6 +6,10 @@
 
 // Readers of a Linux mount table in the form of /proc/self/mountinfo, given as its text.
 
+// The mount table's text as the file gives it; nothing, with the system's reason in the error,
+// when it cannot be read, which must not look like a table without drives.
+std::optional<juce::String> loadMountInfo (const juce::File& file, juce::String& error);
+
 // Every whole line's mount, in the table's order, its mount point decoded.
 juce::Array<Mount> readMountTable (const juce::String& mountInfo);
 

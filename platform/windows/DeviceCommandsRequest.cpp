@@ -1,6 +1,7 @@
 #include "DeviceCommandsRequest.h"
 
 #include "DevicePortLookup.h"
+#include "NotedCommand.h"
 
 namespace
 {
@@ -71,55 +72,27 @@ DeviceCommandsRequest::DeviceCommandsRequest (CommandRunner& runnerToUse, PortsC
 {
 }
 
-// Runs the command on a new process and notes how it went.
-DeviceCommandsRequest::CommandResult DeviceCommandsRequest::run (const juce::String& commandLine, StepLog& log)
-{
-    childProcess = std::make_unique<juce::ChildProcess>();
-    const auto startedAt = log.getElapsedMs();
-    CommandResult result;
-    result.started = runner.start (*childProcess, commandLine);
-
-    if (! result.started)
-    {
-        log.note (commandLine + ": could not be started");
-        return result;
-    }
-
-    result.output = runner.readAllOutput (*childProcess, deviceCommands::timeLimitMs);
-    const auto took = juce::String (log.getElapsedMs() - startedAt) + " ms";
-
-    if (! result.output.has_value())
-    {
-        log.note (commandLine + ": still running at the time limit, ended after " + took);
-        return result;
-    }
-
-    result.exitCode = runner.getExitCode (*childProcess);
-    log.note (commandLine + ": exit code " + juce::String (result.exitCode) + " after " + took);
-    return result;
-}
-
 PortLookup DeviceCommandsRequest::findPort (StepLog& log)
 {
-    const auto listing = run (deviceCommands::listing, log);
+    const auto listing = runNotedCommand (runner, deviceCommands::listing, CommandOutput::standardOutput, deviceCommands::timeLimitMs, log);
 
-    if (listing.output.has_value())
+    if (listing.hasExited())
     {
-        log.note ("listing: " + instrumentPartOf (*listing.output));
-        const auto port = findDevicePort (*listing.output, instrument::deviceId);
+        log.note ("listing: " + instrumentPartOf (listing.output));
+        const auto port = findDevicePort (listing.output, instrument::deviceId);
 
         if (port.isNotEmpty())
             return checked (port, "listing", log);
 
         // A listing is only as good as the command that made it: one that ended well and lists
         // devices, without the instrument, says that it is not connected.
-        if (listing.exitCode == 0 && holdsADeviceBlock (*listing.output))
+        if (listing.exitCode == 0 && holdsADeviceBlock (listing.output))
             return PortLookup::notListed();
     }
 
     // Not started, ended at the limit, failed, or no device listed at all: as on Windows 10
     // before version 1903, whose pnputil knows no /enum-devices and prints its usage.
-    return findInPortsClass (listing.started, log);
+    return findInPortsClass (listing.ending != CommandResult::Ending::notStarted, log);
 }
 
 PortLookup DeviceCommandsRequest::findInPortsClass (bool listingStarted, StepLog& log)
@@ -165,12 +138,11 @@ PortLookup DeviceCommandsRequest::findInPortsClass (bool listingStarted, StepLog
 
 bool DeviceCommandsRequest::askForBootloader (const juce::String& port, StepLog& log)
 {
-    const auto result = run (deviceCommands::modeStart + port + deviceCommands::modeEnd, log);
+    const auto result = runNotedCommand (runner, deviceCommands::modeStart + port + deviceCommands::modeEnd, CommandOutput::standardOutput,
+                                         deviceCommands::timeLimitMs, log);
 
     // What the command says does not matter to the update, only to the record; but a command
     // that had to be ended at the limit cannot have opened the port.
-    if (result.output.has_value())
-        log.note ("mode command said: " + (result.output->trim().isEmpty() ? juce::String ("nothing") : "\n" + result.output->trim()));
-
-    return result.output.has_value();
+    noteWhatItSaid ("mode command", result, log);
+    return result.hasExited();
 }

@@ -37,16 +37,7 @@ public:
 private:
     CommandRunner& runner;
     PortsClassListing& portsClass;
-    std::unique_ptr<juce::ChildProcess> childProcess; // a new one for each command
 
-    struct CommandResult
-    {
-        bool started = false;
-        std::optional<juce::String> output; // nothing: not started, or ended at the time limit
-        int exitCode = 0;
-    };
-
-    CommandResult run (const juce::String& commandLine, StepLog& log);
     PortLookup findInPortsClass (bool listingStarted, StepLog& log);
 
     JUCE_DECLARE_NON_COPYABLE (DeviceCommandsRequest)

@@ -29,7 +29,7 @@ namespace
     }
 }
 
-juce::Array<DriveRoot> collectDriveRoots (SystemDrives& drives, StepLog& log)
+juce::Array<DriveRoot> collectDriveRoots (DriveQueries& drives, StepLog& log)
 {
     juce::Array<DriveRoot> roots;
     juce::StringArray networkDrives, opticalDrives, reached;
@@ -37,9 +37,9 @@ juce::Array<DriveRoot> collectDriveRoots (SystemDrives& drives, StepLog& log)
     for (const auto& letter : drives.getLetterRoots())
     {
         const auto kind = drives.getKind (letter);
-        if (kind == SystemDrives::Kind::network || kind == SystemDrives::Kind::optical)
+        if (kind == DriveQueries::Kind::network || kind == DriveQueries::Kind::optical)
         {
-            (kind == SystemDrives::Kind::network ? networkDrives : opticalDrives).add (letter.trimCharactersAtEnd ("\\"));
+            (kind == DriveQueries::Kind::network ? networkDrives : opticalDrives).add (letter.trimCharactersAtEnd ("\\"));
             continue;
         }
 
@@ -58,7 +58,7 @@ juce::Array<DriveRoot> collectDriveRoots (SystemDrives& drives, StepLog& log)
 
     for (const auto& volume : drives.getVolumes())
     {
-        if (reached.contains (volume, true) || drives.getKind (volume) != SystemDrives::Kind::removable)
+        if (reached.contains (volume, true) || drives.getKind (volume) != DriveQueries::Kind::removable)
             continue;
 
         roots.add ({ volumeRoot (volume), {} });

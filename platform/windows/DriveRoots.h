@@ -2,7 +2,7 @@
 
 #include "DriveRoot.h"
 #include "StepLog.h"
-#include "SystemDrives.h"
+#include "DriveQueries.h"
 
 // The roots to scan for the boot drive, ascending by name ignoring case: every drive letter but
 // network drives (a query of one whose server has gone can block for tens of seconds, and the
@@ -12,4 +12,4 @@
 // system's view, where the owner's mapped network drives do not count, so a share can hide
 // the boot drive's letter. The log hears which letters were passed over as network or optical
 // drives and which volumes were reached by their paths.
-juce::Array<DriveRoot> collectDriveRoots (SystemDrives& drives, StepLog& log);
+juce::Array<DriveRoot> collectDriveRoots (DriveQueries& drives, StepLog& log);

@@ -24,7 +24,7 @@ source "$(dirname "$0")/../lib/shell-lib.sh"
 
 notice_round=${RX47_WINDOW_TEST_NOTICE:-no}
 if [ "$notice_round" = yes ]; then
-    # The support record that the update leaves, in the test's own home.
+    # The update record that the update leaves, in the test's own home.
     export HOME=$artifacts/home
     unset XDG_STATE_HOME
     rm -rf "$HOME"

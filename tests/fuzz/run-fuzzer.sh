@@ -9,7 +9,7 @@ cd "$(dirname "$0")/../.."
 name=$1 seconds=$2
 declare -A seeds=(
     [device_port_fuzz]=tests/fuzz/seeds              # a device listing command's output
-    [support_record_fuzz]=tests/fuzz/record-seeds    # the support record as found on disk
+    [update_record_fuzz]=tests/fuzz/record-seeds    # the update record as found on disk
     [mount_table_fuzz]=tests/fuzz/mount-seeds        # Linux's mount table and os-release
 )
 [ -n "${seeds[$name]:-}" ] || { echo "no such fuzzer: $name" >&2; exit 2; }

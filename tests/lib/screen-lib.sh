@@ -256,15 +256,30 @@ ocr() {
     rm -f "$picture"
 }
 
-# status_reads <words>: the main window's status line shows them.
+# status_reads <words>: the main window's status line shows them. An open notice is first moved
+# to the screen's bottom edge: centred on the window, and placed a few pixels lower where the
+# window manager's frame was not yet known, a short notice covers the status line.
 status_reads() {
-    local window border top text
+    local window border top text notice HEIGHT until=$((SECONDS + 10))
     # A check that cannot read fails: it would pass whatever the screen shows.
     command -v tesseract > /dev/null || { note "no tesseract: the status line cannot be read"; return 1; }
     window=$(main_window)
     content_origin "$window"
-    text=$(ocr "$window" -crop "${rx47_status_width}x${rx47_status_height}+$((border + rx47_status_x))+$((top + rx47_status_y))" +repage)
-    [[ $text == *"$1"* ]] || { note "OCR read: $text"; return 1; }
+    notice=$(any_notice)
+    if [ -n "$notice" ]; then
+        eval "$(xdotool getwindowgeometry --shell "$notice" | grep '^HEIGHT=')"
+        xdotool windowmove "$notice" 0 $(($(xdotool getdisplaygeometry | cut -d' ' -f2) - HEIGHT))
+    fi
+    # Read again until the words are there or the time is up: the window draws what the notice
+    # uncovered only once it is told.
+    while :; do
+        text=$(ocr "$window" -crop "${rx47_status_width}x${rx47_status_height}+$((border + rx47_status_x))+$((top + rx47_status_y))" +repage)
+        [[ $text == *"$1"* ]] && return 0
+        [ "$SECONDS" -lt "$until" ] || break
+        sleep 0.3
+    done
+    note "OCR read: $text"
+    return 1
 }
 
 # notice_reads <window> <title>: the notice shows every word its title calls for; what OCR read

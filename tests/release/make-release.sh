@@ -29,9 +29,10 @@ python3 tools/make-user-guide.py docs/User-Guide-Linux.html "$linux_e2e_artifact
     "$again/linux-guide.html"
 
 # What the test command's builds hold, which the security lag and the notices are checked against.
-python3 tools/third-party.py inventory "$repo/$windows_build" "$repo/$native_build" "$built_linux" "$again/inventory.json"
-python3 tools/third-party.py lag "$again/inventory.json" "$again/builds-lag.json" > "$again/builds-lag.out" 2> "$again/builds-lag.err" \
-    || lag_to_accept "$again/builds-lag.err" > "$first/accept-lag" || true
+/usr/bin/python3 tools/third-party.py inventory --windows-build "$repo/$windows_build" --linux-build "$repo/$native_build" \
+    --linux-program "$built_linux" --output "$again/inventory.json"
+/usr/bin/python3 tools/third-party.py lag --inventory "$again/inventory.json" --output "$again/builds-lag.json" \
+    > "$again/builds-lag.out" 2> "$again/builds-lag.err" || lag_to_accept "$again/builds-lag.err" > "$first/accept-lag" || true
 read_accept_lag
 
 echo "== the release"

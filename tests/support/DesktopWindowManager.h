@@ -7,6 +7,9 @@
 // up once, when it opens the display, and its windows take them for granted.
 void createWindowManagerAtoms();
 
+#ifdef __linux__
 // Gives the X window the input focus from outside the program, as a window manager activates a
-// window that opens; JUCE then learns of it as it does on a desktop.
+// window that opens; JUCE then learns of it as it does on a desktop. Windows' tests give the
+// focus themselves.
 void activateWindow (void* nativeWindowHandle);
+#endif

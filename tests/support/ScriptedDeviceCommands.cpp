@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-ScriptedDeviceCommands::ScriptedDeviceCommands (CallTrace& traceToUse, ScriptedInstrument& instrumentToUse)
+ScriptedDeviceCommands::ScriptedDeviceCommands (CallTrace& traceToUse, VirtualClock& clockToUse, ScriptedInstrument& instrumentToUse)
     : trace (traceToUse),
+      clock (clockToUse),
       instrument (instrumentToUse)
 {
 }
@@ -26,59 +27,32 @@ juce::String ScriptedDeviceCommands::listingWithPort (const juce::String& port)
                     "Status:                     Started\r\n\r\n";
 }
 
-bool ScriptedDeviceCommands::lastIsListing() const
+CommandResult ScriptedDeviceCommands::run (const juce::String& commandLine, CommandOutput output, int timeLimitMs)
 {
-    return lastCommand == deviceCommands::listing;
-}
+    trace.calls.add ("run " + commandLine);
+    // The device commands give their answers on standard output alone.
+    EXPECT_EQ (output, CommandOutput::standardOutput) << commandLine;
 
-bool ScriptedDeviceCommands::start (juce::ChildProcess& process, const juce::String& commandLine)
-{
-    trace.calls.add ("start " + commandLine);
+    const auto isListing = commandLine == deviceCommands::listing;
+    const auto& command = isListing ? script.listing : script.mode;
 
-    // Each command must get a process object of its own.
-    EXPECT_NE (&process, lastProcess);
-    lastProcess = &process;
-    lastCommand = commandLine;
-
-    return lastIsListing() ? script.listing.starts : script.mode.starts;
-}
-
-// The device commands give their answers on standard output alone.
-bool ScriptedDeviceCommands::startWithErrors (juce::ChildProcess& process, const juce::String& commandLine)
-{
-    ADD_FAILURE() << "a device command started with its errors captured: " << commandLine;
-    return start (process, commandLine);
-}
-
-std::optional<juce::String> ScriptedDeviceCommands::readAllOutput (juce::ChildProcess& process, int timeLimitMs)
-{
-    trace.calls.add ("read");
-    EXPECT_EQ (&process, lastProcess);
-
-    const auto& command = lastIsListing() ? script.listing : script.mode;
+    if (! command.starts)
+        return CommandResult::notStarted();
 
     // Ended by force, the mode command never opened the port.
     if (command.runsMs >= timeLimitMs)
     {
         trace.calls.add ("ended after " + juce::String (timeLimitMs));
-        trace.elapsedMs += timeLimitMs;
-        return std::nullopt;
+        clock.elapsedMs += timeLimitMs;
+        return CommandResult::endedAtTimeLimit (timeLimitMs);
     }
 
-    trace.elapsedMs += command.runsMs;
+    clock.elapsedMs += command.runsMs;
 
-    if (! lastIsListing() && lastCommand.startsWith (deviceCommands::modeStart + juce::String ("COM5: Baud=1200 ")))
+    if (! isListing && commandLine.startsWith (deviceCommands::modeStart + juce::String ("COM5: Baud=1200 ")))
         instrument.askForBootloader();
 
     // In its bootloader the instrument is no serial device: the listing shows the rest.
-    if (lastIsListing() && instrument.isInBootloader())
-        return listingWithoutInstrument();
-
-    return command.output;
-}
-
-int ScriptedDeviceCommands::getExitCode (juce::ChildProcess& process)
-{
-    EXPECT_EQ (&process, lastProcess);
-    return lastIsListing() ? script.listing.exitCode : script.mode.exitCode;
+    const auto said = isListing && instrument.isInBootloader() ? listingWithoutInstrument() : command.output;
+    return CommandResult::exited (command.exitCode, said, command.runsMs);
 }

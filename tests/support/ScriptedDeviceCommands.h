@@ -2,6 +2,7 @@
 
 #include "CallTrace.h"
 #include "ScriptedInstrument.h"
+#include "VirtualClock.h"
 
 #include "platform/CommandRunner.h"
 
@@ -26,23 +27,17 @@ public:
         Command mode;
     };
 
-    ScriptedDeviceCommands (CallTrace& traceToUse, ScriptedInstrument& instrumentToUse);
+    ScriptedDeviceCommands (CallTrace& traceToUse, VirtualClock& clockToUse, ScriptedInstrument& instrumentToUse);
 
     Script script;
 
     static juce::String listingWithPort (const juce::String& port);
     static juce::String listingWithoutInstrument();
 
-    bool start (juce::ChildProcess& process, const juce::String& commandLine) override;
-    bool startWithErrors (juce::ChildProcess& process, const juce::String& commandLine) override;
-    std::optional<juce::String> readAllOutput (juce::ChildProcess& process, int timeLimitMs) override;
-    int getExitCode (juce::ChildProcess& process) override;
+    CommandResult run (const juce::String& commandLine, CommandOutput output, int timeLimitMs) override;
 
 private:
     CallTrace& trace;
+    VirtualClock& clock;
     ScriptedInstrument& instrument;
-    juce::ChildProcess* lastProcess = nullptr;
-    juce::String lastCommand;
-
-    bool lastIsListing() const;
 };

@@ -7,10 +7,12 @@
 
 #include <stdexcept>
 
-ScriptedEnvironment::ScriptedEnvironment (const juce::File& drivesFolder, CallTrace& traceToUse, ScriptedInstrument& instrumentToUse)
+ScriptedEnvironment::ScriptedEnvironment (const juce::File& drivesFolder, CallTrace& traceToUse, VirtualClock& clockToUse,
+                                          ScriptedInstrument& instrumentToUse)
     : folder (drivesFolder),
       otherDrive (drivesFolder.getChildFile ("C")),
       trace (traceToUse),
+      clock (clockToUse),
       instrument (instrumentToUse)
 {
     otherDrive.createDirectory();
@@ -47,7 +49,10 @@ juce::StringArray ScriptedEnvironment::filesOnOtherBoards() const
     return files;
 }
 
-juce::Array<DriveRoot> ScriptedEnvironment::getDriveRoots (const juce::String&, StepLog&)
+// Every drive of the scripted computer is mounted by itself.
+void ScriptedEnvironment::mountBootRomDrives (const juce::String&, StepLog&) {}
+
+juce::Array<DriveRoot> ScriptedEnvironment::getDriveRoots (StepLog&)
 {
     trace.calls.add ("lookup");
 
@@ -86,7 +91,7 @@ BootModeRequest& ScriptedEnvironment::getBootModeRequest()
 void ScriptedEnvironment::pause (int milliseconds)
 {
     trace.calls.add ("pause " + juce::String (milliseconds));
-    trace.elapsedMs += milliseconds;
+    clock.elapsedMs += milliseconds;
 }
 
 FirmwareImage ScriptedEnvironment::getFirmwareImage()
@@ -101,15 +106,15 @@ FirmwareImage ScriptedEnvironment::getFirmwareImage()
 
 juce::int64 ScriptedEnvironment::getMillisecondCounter()
 {
-    return trace.elapsedMs;
+    return clock.elapsedMs;
 }
 
-juce::File ScriptedEnvironment::getSupportRecordFile()
+juce::File ScriptedEnvironment::getUpdateRecordFile()
 {
-    return supportRecord();
+    return updateRecord();
 }
 
-juce::File ScriptedEnvironment::supportRecord() const
+juce::File ScriptedEnvironment::updateRecord() const
 {
     return folder.getChildFile (script.recordFile);
 }

@@ -7,6 +7,7 @@
 #include "ScriptedPortsClass.h"
 #include "ScriptedSerialPort.h"
 #include "TemporaryFolder.h"
+#include "VirtualClock.h"
 #include "UpdateScenario.h"
 
 #include "platform/windows/DeviceCommandsRequest.h"
@@ -33,12 +34,13 @@ public:
 
     TemporaryFolder drives;
     CallTrace trace;
+    VirtualClock clock;
     ScriptedInstrument instrument { drives / "E", drives / "taken.uf2" };
-    ScriptedDeviceCommands commands { trace, instrument };
+    ScriptedDeviceCommands commands { trace, clock, instrument };
     ScriptedPortsClass portsClass { instrument };
     DeviceCommandsRequest deviceCommandsRequest { commands, portsClass };
     ScriptedSerialPort serialPort { trace, instrument };
-    ScriptedEnvironment environment { drives.get(), trace, instrument };
+    ScriptedEnvironment environment { drives.get(), trace, clock, instrument };
 
     // Whether the last run told that it waits for the drive, from when START must stay disabled.
     bool waitedForDrive = false;

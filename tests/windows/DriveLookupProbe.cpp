@@ -15,7 +15,7 @@ int main()
     CollectedNotes notes;
 
     juce::Array<juce::File> roots;
-    for (const auto& root : environment.getDriveRoots ({}, notes))
+    for (const auto& root : environment.getDriveRoots (notes))
         roots.add (root.root);
 
     const auto drives = findBootDrives (roots);

@@ -3,8 +3,8 @@
 
 #include "platform/SystemCommandRunner.h"
 #include "platform/SystemEnvironment.h"
-#include "platform/native/SetupApiPorts_windows.h"
-#include "platform/native/WindowsHeaders.h"
+#include "platform/windows/SetupApiPorts.h"
+#include "platform/windows/WindowsHeaders.h"
 #include "platform/windows/DeviceCommandsRequest.h"
 #include "update/BootDriveLookup.h"
 
@@ -42,11 +42,11 @@ namespace
 
     TEST (SystemCommandLines, StartAndGiveTheirOutput)
     {
-        SystemCommandRunner runner;
-        juce::ChildProcess process;
+        const auto result = SystemCommandRunner().run ("cmd.exe /C echo from the system folder", CommandOutput::standardOutput,
+                                                       deviceCommands::timeLimitMs);
 
-        ASSERT_TRUE (runner.start (process, "cmd.exe /C echo from the system folder"));
-        EXPECT_EQ (runner.readAllOutput (process, deviceCommands::timeLimitMs), juce::String ("from the system folder\r\n"));
+        ASSERT_TRUE (result.hasExited());
+        EXPECT_EQ (result.output, juce::String ("from the system folder\r\n"));
     }
 
     // cmd.exe runs its command as a child of its own: a command that is still running at the
@@ -58,28 +58,36 @@ namespace
         const auto hang = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("hang.exe");
 
         SystemCommandRunner runner;
-        juce::ChildProcess process;
-        ASSERT_TRUE (runner.start (process, "cmd.exe /C " + hang.getFullPathName() + " " + idFile.getFullPathName()));
-        auto output = std::async (std::launch::async, [&] { return runner.readAllOutput (process, 3000); });
+        auto output = std::async (std::launch::async, [&] {
+            return runner.run ("cmd.exe /C " + hang.getFullPathName() + " " + idFile.getFullPathName(), CommandOutput::standardOutput, 3000);
+        });
 
         // What the command started holds the output pipe open: while it runs, the read never ends.
         const auto ended = output.wait_for (std::chrono::seconds (30)) == std::future_status::ready;
-        const auto startedId = (DWORD) idFile.loadFileAsString().getLargeIntValue();
-        auto started = OpenProcess (SYNCHRONIZE | PROCESS_TERMINATE, FALSE, startedId);
+        const auto ids = juce::StringArray::fromTokens (idFile.loadFileAsString(), false);
+        const auto startedId = (DWORD) ids[0].getLargeIntValue();
+        const auto commandId = (DWORD) ids[1].getLargeIntValue();
 
-        if (started != nullptr && WaitForSingleObject (started, ended ? 5000 : 0) != WAIT_OBJECT_0)
+        for (const auto& [id, what] : { std::pair { startedId, "what the command started" }, std::pair { commandId, "the command" } })
         {
-            ADD_FAILURE() << "what the command started still runs";
-            TerminateProcess (started, 1);
+            auto process = OpenProcess (SYNCHRONIZE | PROCESS_TERMINATE, FALSE, id);
+
+            if (process == nullptr)
+                continue;
+
+            if (WaitForSingleObject (process, ended ? 5000 : 0) != WAIT_OBJECT_0)
+            {
+                ADD_FAILURE() << what << " still runs";
+                TerminateProcess (process, 1);
+            }
+
+            CloseHandle (process);
         }
 
         EXPECT_TRUE (ended) << "the read did not end at the limit";
-        EXPECT_EQ (output.get(), std::nullopt);
-        EXPECT_FALSE (process.isRunning());
+        EXPECT_EQ (output.get().ending, CommandResult::Ending::endedAtTimeLimit);
         EXPECT_NE (startedId, 0u) << "the command's own program never started";
-
-        if (started != nullptr)
-            CloseHandle (started);
+        EXPECT_NE (commandId, 0u) << "the command's own process was not found";
     }
 
     // The drive lookup is never offered a network drive, whose queries can block while its
@@ -94,7 +102,7 @@ namespace
         SystemEnvironment environment;
         CollectedNotes notes;
         juce::StringArray roots;
-        for (const auto& root : environment.getDriveRoots ({}, notes))
+        for (const auto& root : environment.getDriveRoots (notes))
             roots.add (root.root.getFullPathName());
 
         EXPECT_FALSE (roots.contains (network)) << roots.joinIntoString (" ");
@@ -114,7 +122,7 @@ namespace
         SystemEnvironment environment;
         CollectedNotes notes;
         juce::StringArray roots;
-        for (const auto& root : environment.getDriveRoots ({}, notes))
+        for (const auto& root : environment.getDriveRoots (notes))
             roots.add (root.root.getFullPathName());
 
         EXPECT_TRUE (notes.text().contains ("passed over as network drives: " + network)) << notes.text();

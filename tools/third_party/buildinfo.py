@@ -3,10 +3,12 @@ import datetime
 import os
 import pathlib
 import re
+import shlex
 import subprocess
 import sys
 
-from .common import cache_value, load, run, sha256
+from . import cmake_build
+from .common import load, run, sha256
 
 
 # The tools that the builds run, whose versions decide the bytes of a rebuild; the headers and
@@ -44,19 +46,19 @@ def read_by(build):
     lines, the compiler's own included. Its own folders are left out: JUCE's tree in its source
     (Built-From-Tree), and the MinGW libraries built from source inside it (Built-From-Source)."""
     build = pathlib.Path(build)
-    inside = (str(build.resolve()), cache_value(build, "CMAKE_HOME_DIRECTORY"))
+    inside = (str(build.resolve()), cmake_build.source_folder(build))
     deps = run("ninja", "-C", str(build), "-t", "deps")
     paths = {line.strip() for line in deps.splitlines() if line.startswith("    /")}
     # The CMake package configurations that find_package read (the UTF-8 library's among them).
-    for folder in re.findall(r"^\w+_DIR:PATH=(/\S+)$", (build / "CMakeCache.txt").read_text(), re.M):
+    for folder in cmake_build.package_folders(build):
         paths |= {str(f) for f in pathlib.Path(folder).glob("*.cmake")}
-    compiler = re.search(r'set\(CMAKE_CXX_COMPILER "(.+?)"\)',
-                         next(build.glob("CMakeFiles/*/CMakeCXXCompiler.cmake")).read_text())[1]
-    implicit = re.search(r'set\(CMAKE_CXX_IMPLICIT_LINK_LIBRARIES "(.*?)"\)',
-                         next(build.glob("CMakeFiles/*/CMakeCXXCompiler.cmake")).read_text())[1].split(";")
-    commands = run("ninja", "-C", str(build), "-t", "commands")
-    libraries = set(implicit) | set(re.findall(r"(?:^|\s)-l([\w+.-]+)", commands)) | {"ssp", "stdc++", "gcc"}
-    paths |= set(re.findall(r"(?:^|\s)(/\S+\.(?:a|so))(?=\s|$)", commands, re.M))
+    compiler, implicit = cmake_build.compiler(build)
+    libraries = set(implicit) | {"ssp", "stdc++", "gcc"}
+    for word in (word for fragment in cmake_build.link_libraries(build) for word in shlex.split(fragment)):
+        if word.startswith("-l"):
+            libraries.add(word[2:])
+        elif word.startswith("/") and word.endswith((".a", ".so")):
+            paths.add(word)
     for library in libraries:
         for suffix in (".so", ".a"):
             path = run(compiler, f"-print-file-name=lib{library}{suffix}").strip()

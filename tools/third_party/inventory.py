@@ -9,8 +9,11 @@ import re
 import subprocess
 import sys
 
-from . import juce
-from .common import cache_value, cpe, run
+from debian.deb822 import PkgRelation
+
+from . import cmake_build, juce
+from .common import cpe, run
+from .debian_versions import upstream_version
 
 
 # The licence of each library as compiled into the programs, in SPDX terms. JUCE's comes from
@@ -51,13 +54,6 @@ IDENTITIES = {
     "libmsvcrt.a": ("MinGW-w64 CRT", "mingw-w64", "mingw-w64"),
     "libwinpthread.a": ("MinGW-w64 winpthreads", "mingw-w64", "mingw-w64"),
 }
-
-
-def upstream_version(version):
-    """The upstream part of a Debian version: no epoch, no Debian revision, no repacking mark."""
-    version = re.sub(r"^[0-9]+:", "", version)
-    version = re.sub(r"-[^-]*$", "", version) if "-" in version else version
-    return re.sub(r"[+~](ds|dfsg|repack).*$", "", version)
 
 
 def package_of(path):
@@ -105,11 +101,13 @@ def component(key, owner, programs, linking, copyright_file, upstream=None, **ex
 
 def gcc_version(package):
     """GCC's version in a MinGW-w64 compiler package: the gcc-12 of its Built-Using."""
-    built_using = run("dpkg-query", "-W", "-f=${Built-Using}", package)
-    match = re.search(r"\bgcc-[0-9]+ \(= ([^)]+)\)", built_using)
-    if not match:
+    built_using = PkgRelation.parse_relations(run("dpkg-query", "-W", "-f=${Built-Using}", package))
+    versions = [relation["version"][1] for alternatives in built_using for relation in alternatives
+                if re.fullmatch(r"gcc-[0-9]+", relation["name"]) and relation["version"]
+                and relation["version"][0] == "="]
+    if not versions:
         sys.exit(f"third-party: {package} names no GCC source in Built-Using")
-    return upstream_version(match[1]), match[1]
+    return upstream_version(versions[0]), versions[0]
 
 
 def inventory(windows_build, linux_build, linux_program, output):
@@ -127,11 +125,11 @@ def inventory(windows_build, linux_build, linux_program, output):
     # JUCE and the UTF-8 library, compiled into both programs.
     add(juce.component({"windows": windows_build, "linux": linux_build}))
     for program, build in (("windows", windows_build), ("linux", linux_build)):
-        utf8cpp = package_of(next(pathlib.Path(cache_value(build, "utf8cpp_DIR")).glob("*.cmake")))
+        utf8cpp = package_of(next(pathlib.Path(cmake_build.cache_value(build, "utf8cpp_DIR")).glob("*.cmake")))
         add(component("utfcpp", utf8cpp, [program], "static", f"/usr/share/doc/{utf8cpp['package']}/copyright"))
 
     # libpng and libjpeg, built from Debian's sources for the cross build.
-    deps = pathlib.Path(cache_value(windows_build, "RX47_MINGW_PREFIX"))
+    deps = pathlib.Path(cmake_build.cache_value(windows_build, "RX47_MINGW_PREFIX"))
     for line in (deps / "built-from.txt").read_text().splitlines():
         source, version = line.split(" ", 1)
         if source == "SOURCE_DATE_EPOCH":
@@ -143,9 +141,8 @@ def inventory(windows_build, linux_build, linux_program, output):
 
     # What the cross compiler links statically: zlib, and its own runtime libraries, the stack
     # protector's among them.
-    compiler = re.search(r'set\(CMAKE_CXX_COMPILER "(.+?)"\)',
-                         next(pathlib.Path(windows_build).glob("CMakeFiles/*/CMakeCXXCompiler.cmake")).read_text())[1]
-    linked = [("libz.a", cache_value(windows_build, "ZLIB_LIBRARY_RELEASE"))]
+    compiler, _ = cmake_build.compiler(windows_build)
+    linked = [("libz.a", cmake_build.cache_value(windows_build, "ZLIB_LIBRARY_RELEASE"))]
     linked += [(name, run(compiler, f"-print-file-name={name}").strip())
                for name in ("libstdc++.a", "libgcc.a", "libssp.a", "libmingwex.a", "libmsvcrt.a", "libwinpthread.a")]
     for name, path in linked:

@@ -7,7 +7,8 @@ import pathlib
 import re
 import sys
 
-from .common import cache_value, cpe, juce_modules
+from . import cmake_build
+from .common import cpe
 
 RECORD = pathlib.Path("third_party/JUCE.json")
 
@@ -46,13 +47,23 @@ def module_licence(notice, module):
             "notice": notice, "licence_text": text}
 
 
+def compiled_modules(build):
+    """The JUCE modules whose code the build compiles: its sources named as a module's own."""
+    modules_dir = pathlib.Path(cmake_build.cache_value(build, "JUCE_MODULES_DIR"))
+    found = {name for name in (pathlib.Path(path).name.split(".")[0] for path in cmake_build.compiled_sources(build))
+             if name.startswith("juce_") and (modules_dir / name / f"{name}.cpp").is_file()}
+    if not found:
+        sys.exit(f"third-party: no compiled JUCE module in {build}")
+    return sorted(found)
+
+
 def tree_of(build):
     """The JUCE tree that a build compiled, which must be the one in its own source, and the
     tree's record."""
-    source = pathlib.Path(cache_value(build, "CMAKE_HOME_DIRECTORY"))
+    source = pathlib.Path(cmake_build.source_folder(build))
     facts = record(source)
     tree = source / facts["path"]
-    modules_dir = cache_value(build, "JUCE_MODULES_DIR")
+    modules_dir = cmake_build.cache_value(build, "JUCE_MODULES_DIR")
     if os.path.realpath(modules_dir) != os.path.realpath(tree / "modules"):
         sys.exit(f"third-party: the build in {build} compiled JUCE from {modules_dir}, not from its source's {facts['path']}")
     return tree, facts
@@ -66,7 +77,7 @@ def component(builds):
     (tree, facts), *others = trees.values()
     if any(other != (tree, facts) for other in others):
         sys.exit(f"third-party: the builds compiled JUCE from different trees: {', '.join(str(t) for t, _ in trees.values())}")
-    modules = sorted({m for build in builds.values() for m in juce_modules(build)[1]})
+    modules = sorted({m for build in builds.values() for m in compiled_modules(build)})
     per_module = {m: module_licence(module_notice(tree / "modules", m), m) for m in modules}
     return {
         "name": facts["name"],

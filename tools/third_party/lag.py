@@ -11,7 +11,11 @@ import sys
 import tarfile
 import tempfile
 
+from debian.changelog import Changelog
+from debian.deb822 import Sources
+
 from .common import load, run
+from .debian_versions import newer
 
 
 # What each program hands a library compiled into it, for the analysis of a security lag.
@@ -24,8 +28,9 @@ FED = {
 }
 
 
-def newer(a, b):
-    return subprocess.run(["dpkg", "--compare-versions", a, "gt", b]).returncode == 0
+def source_records(source):
+    """The archive's records of a source package, one for each version that it lists."""
+    return list(Sources.iter_paragraphs(run("apt-cache", "showsrc", source), use_apt_pkg=False))
 
 
 def newest_listed(c):
@@ -36,7 +41,7 @@ def newest_listed(c):
         # madison lists the package's source versions too: only binary packages count here.
         listed = [line.split("|")[1].strip() for line in lines if line.count("|") >= 2 and line.endswith(" Packages")]
     else:
-        listed = re.findall(r"^Version: (.+)$", run("apt-cache", "showsrc", c["source"]), re.M)
+        listed = [record["Version"] for record in source_records(c["source"])]
     best = c["package_version"] if c["package"] else c["version"]
     for version in listed:
         if newer(version, best):
@@ -48,8 +53,7 @@ def changelog_ids(c, current, newest):
     """The security identifiers that the changelog names for the versions after current up to
     newest: from apt-get changelog, else from the changelog inside a binary package of that
     version; None where neither is to be had."""
-    binaries = [c["package"]] if c["package"] else \
-        re.search(r"^Binary: (.+)$", run("apt-cache", "showsrc", c["source"]), re.M)[1].replace(",", " ").split()
+    binaries = [c["package"]] if c["package"] else source_records(c["source"])[0]["Binary"].replace(",", " ").split()
     text = None
     for binary in binaries:
         got = subprocess.run(["timeout", "60", "apt-get", "changelog", f"{binary}={newest}"], capture_output=True, text=True)
@@ -70,12 +74,18 @@ def changelog_ids(c, current, newest):
                     break
     if text is None:
         return None, None
+    return security_ids(text, current, newest), f"the Debian changelog of {c['source']} {newest}"
+
+
+def security_ids(changelog, current, newest):
+    """The security identifiers that a Debian changelog names in its entries of the versions after
+    current up to newest, each once, in the changelog's order."""
     ids = []
-    for entry in re.split(r"\n(?=\S+ \()", text):
-        header = re.match(r"\S+ \(([^)]+)\)", entry)
-        if header and newer(header[1], current) and not newer(header[1], newest):
-            ids += [i for i in re.findall(r"\b(?:CVE-\d{4}-\d{4,}|DSA-\d+-\d+|DLA-\d+-\d+)\b", entry) if i not in ids]
-    return ids, f"the Debian changelog of {c['source']} {newest}"
+    for entry in Changelog(changelog):
+        version = str(entry.version)
+        if newer(version, current) and not newer(version, newest):
+            ids += [i for i in re.findall(r"\b(?:CVE-\d{4}-\d{4,}|DSA-\d+-\d+|DLA-\d+-\d+)\b", str(entry)) if i not in ids]
+    return ids
 
 
 def lag(inventory_file, output, accepts):

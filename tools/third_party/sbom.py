@@ -8,6 +8,8 @@ import sys
 import urllib.parse
 import uuid
 
+from debian.deb822 import Deb822, PkgRelation
+
 import firmware_statement
 
 from .common import load, run, sha256
@@ -21,13 +23,13 @@ def purl(package, version=None, arch="source", **qualifiers):
 
 
 def depends_of(deb):
-    """The Debian package's Depends: each package name with its minimum version, if any."""
-    field_value = run("dpkg-deb", "-f", deb, "Depends")
+    """The Debian package's Depends: each package name (the first of alternatives) with its
+    minimum version, if any."""
+    control = Deb822(run("dpkg-deb", "-f", deb))
     depends = {}
-    for clause in field_value.split(","):
-        match = re.match(r"\s*([a-z0-9][a-z0-9.+-]*)(?:\s*\(\s*>=\s*([^)\s]+)\s*\))?", clause.split("|")[0])
-        if match:
-            depends[match[1]] = match[2]
+    for first, *_ in PkgRelation.parse_relations(control["Depends"]) if "Depends" in control else []:
+        version = first["version"]
+        depends[first["name"]] = version[1] if version and version[0] == ">=" else None
     return depends
 
 

@@ -8,6 +8,8 @@ import subprocess
 import sys
 import tarfile
 
+from debian.deb822 import Dsc
+
 from .common import load
 
 
@@ -26,8 +28,8 @@ def fetch_sources(inventory_file, cache, fetched_dirs, output):
         def members():
             if not (here / dsc).is_file():
                 return [dsc]
-            block = re.search(r"^Files:\n((?:[ \t].*\n?)+)", (here / dsc).read_text(), re.M)[1]
-            return [dsc] + [line.split()[-1] for line in block.splitlines() if line.strip()]
+            with open(here / dsc) as control:
+                return [dsc] + [entry["name"] for entry in Dsc(control)["Files"]]
 
         if here == cache and not all((cache / m).is_file() for m in members()):
             subprocess.run(["apt-get", "source", "--download-only", f"{source}={version}"], cwd=cache,

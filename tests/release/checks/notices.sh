@@ -7,8 +7,10 @@
 source "$(dirname "$0")/release-lib.sh"
 
 echo "third-party notices"
-python3 tools/third-party.py notices "$again/inventory.json" windows "$name" resources/VorlanRX47.uf2 "$again/windows.txt"
-python3 tools/third-party.py notices "$again/inventory.json" linux "$name" resources/VorlanRX47.uf2 "$again/linux.txt"
+for program in windows linux; do
+    /usr/bin/python3 tools/third-party.py notices --inventory "$again/inventory.json" --program $program --name "$name" \
+        --firmware resources/VorlanRX47.uf2 --output "$again/$program.txt"
+done
 check "the zip's notices are those of the test command's Windows build" cmp "$notices" "$again/windows.txt"
 check "the package's notices are those of its Linux build" cmp <(zcat "$root/$doc/THIRD-PARTY-NOTICES.txt.gz") "$again/linux.txt"
 # What the programs show to hold (the evidence tables of release-lib.sh).

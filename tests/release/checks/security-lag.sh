@@ -13,7 +13,7 @@ import json, sys
 json.dump([{"name": "libpng", "source": "libpng1.6", "version": "1.6.39-1", "package": None, "package_version": None,
             "linking": "static", "programs": ["windows"]}], open(sys.argv[1], "w"))
 PY
-lag() { python3 tools/third-party.py lag "$1" "$again/lag.json" "${@:2}" > "$again/lag.out" 2> "$again/lag.err"; }
+lag() { /usr/bin/python3 tools/third-party.py lag --inventory "$1" --output "$again/lag.json" "${@:2}" > "$again/lag.out" 2> "$again/lag.err"; }
 lag_refused() { ! lag "$@" && [ "$(sed -n '$p' "$again/lag.err")" != "" ] && [ ! -e "$again/lag.json" ]; }
 rm -f "$again/lag.json"
 check "a library older than the archive's newest stops the release" lag_refused "$again/old-png.json"

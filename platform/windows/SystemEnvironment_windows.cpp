@@ -2,10 +2,10 @@
 
 #include "DeviceCommandsRequest.h"
 #include "DriveRoots.h"
-#include "SetupApiPorts_windows.h"
-#include "SupportRecord.h"
+#include "SetupApiPorts.h"
+#include "UpdateRecord.h"
 #include "SystemCommandRunner.h"
-#include "WindowsDrives_windows.h"
+#include "WindowsDrives.h"
 #include "WineRepaintPump.h"
 #include "WindowsHeaders.h"
 
@@ -22,8 +22,11 @@ struct SystemEnvironment::Native
 SystemEnvironment::SystemEnvironment() : native (std::make_unique<Native>()) {}
 SystemEnvironment::~SystemEnvironment() = default;
 
-// Windows tells no USB port of a drive, and mounts every new drive by itself.
-juce::Array<DriveRoot> SystemEnvironment::getDriveRoots (const juce::String&, StepLog& log)
+// Windows mounts every new drive by itself.
+void SystemEnvironment::mountBootRomDrives (const juce::String&, StepLog&) {}
+
+// Windows tells no USB port of a drive.
+juce::Array<DriveRoot> SystemEnvironment::getDriveRoots (StepLog& log)
 {
     return collectDriveRoots (native->drives, log);
 }
@@ -40,12 +43,12 @@ BootModeRequest& SystemEnvironment::getBootModeRequest()
 
 // The user's local application data, in a folder of the maker's and one of the program's, as
 // Windows programs keep what stays on one machine.
-juce::File SystemEnvironment::getSupportRecordFile()
+juce::File SystemEnvironment::getUpdateRecordFile()
 {
     return juce::File::getSpecialLocation (juce::File::windowsLocalAppData)
         .getChildFile ("Ardentwave")
         .getChildFile ("VorlanRX47Updater")
-        .getChildFile (supportRecord::fileName);
+        .getChildFile (updateRecord::fileName);
 }
 
 // With the build number, which tells a Windows 10 version 1809 (17763) from a later one: what
@@ -64,7 +67,7 @@ juce::String SystemEnvironment::describeSystem()
             if (getVersion (&version) == 0)
                 name << " (build " << juce::String ((juce::int64) version.dwBuildNumber) << ")";
 
-    if (WineRepaintPump::isNeeded())
+    if (WineRepaintPump::isRunningUnderWine())
         name << " under Wine";
 
     return name;

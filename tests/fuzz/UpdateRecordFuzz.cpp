@@ -4,8 +4,8 @@
 // more bytes.
 
 #include "update/OutsideText.h"
-#include "update/RunRecord.h"
-#include "update/SupportRecord.h"
+#include "update/UpdateRecordBlock.h"
+#include "update/UpdateRecord.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // becomes a step of the new block; the rest is the record as found on disk.
     const auto input = decodeOutsideText (data, size);
 
-    RunRecord run ("run under test");
+    UpdateRecordBlock run ("run under test");
     run.addStep (0, input.upToFirstOccurrenceOf ("\n", false, false));
     const auto block = run.getText();
     const auto record = input.fromFirstOccurrenceOf ("\n", false, false);
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     int blocks = 0;
 
     for (const auto& line : lines)
-        if (line.startsWith (supportRecord::blockStart))
+        if (line.startsWith (updateRecord::blockStart))
             ++blocks;
 
     if (blocks < 1 || blocks > runLimit)
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         std::abort();
 
     // Only the new block's own heading may be in it: escaped text never starts a block.
-    if (block.substring (1).contains (juce::String ("\n") + supportRecord::blockStart))
+    if (block.substring (1).contains (juce::String ("\n") + updateRecord::blockStart))
         std::abort();
 
     return 0;

@@ -1,4 +1,4 @@
-#include "WindowsDrives_windows.h"
+#include "WindowsDrives.h"
 
 #include "WindowsHeaders.h"
 
@@ -50,7 +50,7 @@ juce::StringArray WindowsDrives::getVolumes()
     return volumes;
 }
 
-SystemDrives::Kind WindowsDrives::getKind (const juce::String& root)
+DriveQueries::Kind WindowsDrives::getKind (const juce::String& root)
 {
     switch (GetDriveTypeW (root.toWideCharPointer()))
     {

@@ -1,5 +1,5 @@
-#include "update/RunRecord.h"
-#include "update/SupportRecord.h"
+#include "update/UpdateRecordBlock.h"
+#include "update/UpdateRecord.h"
 
 #include "support/RowName.h"
 #include "support/TemporaryFolder.h"
@@ -10,7 +10,7 @@ namespace
 {
     juce::String block (const juce::String& name, int steps = 1)
     {
-        RunRecord run ("run " + name);
+        UpdateRecordBlock run ("run " + name);
 
         for (int i = 0; i < steps; ++i)
             run.addStep (i * 1000, "step " + juce::String (i) + " of " + name);
@@ -24,13 +24,13 @@ namespace
         lines.addLines (record);
 
         for (const auto& line : lines)
-            if (line.startsWith (supportRecord::blockStart))
-                found.add (line.substring (juce::String (supportRecord::blockStart).length()));
+            if (line.startsWith (updateRecord::blockStart))
+                found.add (line.substring (juce::String (updateRecord::blockStart).length()));
 
         return found;
     }
 
-    TEST (SupportRecord, KeepsTheLatestRunsUpToTheRunLimit)
+    TEST (UpdateRecordFile, KeepsTheLatestRunsUpToTheRunLimit)
     {
         juce::String record;
 
@@ -38,9 +38,9 @@ namespace
             record = appendKeepingLatest (record, block (juce::String (i)));
 
         const auto kept = headings (record);
-        ASSERT_EQ (kept.size(), supportRecord::runLimit);
+        ASSERT_EQ (kept.size(), updateRecord::runLimit);
         EXPECT_EQ (kept[0], "run 6");
-        EXPECT_EQ (kept[supportRecord::runLimit - 1], "run 25");
+        EXPECT_EQ (kept[updateRecord::runLimit - 1], "run 25");
         EXPECT_TRUE (record.endsWith ("step 0 of 25\n"));
     }
 
@@ -53,13 +53,13 @@ namespace
         juce::StringArray kept;
     };
 
-    class SupportRecordBound : public testing::TestWithParam<Bound>
+    class UpdateRecordBound : public testing::TestWithParam<Bound>
     {};
 
-    TEST_P (SupportRecordBound, DropsOnlyWholeOldestBlocks)
+    TEST_P (UpdateRecordBound, DropsOnlyWholeOldestBlocks)
     {
         const auto& bound = GetParam();
-        const auto record = appendKeepingLatest (bound.before, bound.added, supportRecord::runLimit, bound.sizeLimit);
+        const auto record = appendKeepingLatest (bound.before, bound.added, updateRecord::runLimit, bound.sizeLimit);
 
         EXPECT_EQ (headings (record), bound.kept);
 
@@ -67,20 +67,20 @@ namespace
         const auto written = bound.before + (bound.before.endsWithChar ('\n') ? "" : "\n") + bound.added;
         for (const auto& heading : bound.kept)
         {
-            const auto start = supportRecord::blockStart + heading + "\n";
-            const auto original = start + written.fromFirstOccurrenceOf (start, false, false).upToFirstOccurrenceOf (supportRecord::blockStart, false, false);
+            const auto start = updateRecord::blockStart + heading + "\n";
+            const auto original = start + written.fromFirstOccurrenceOf (start, false, false).upToFirstOccurrenceOf (updateRecord::blockStart, false, false);
             EXPECT_TRUE (record.contains (original)) << heading;
         }
     }
 
     const juce::String threeBigRuns = block ("a", 100) + block ("b", 100) + block ("c", 100);
 
-    INSTANTIATE_TEST_SUITE_P (Cases, SupportRecordBound, testing::Values (Bound { "the oldest blocks go once the size is over the limit", threeBigRuns, block ("d", 100), (int) block ("a", 100).getNumBytesAsUTF8() * 3, { "run b", "run c", "run d" } }, Bound { "a new block larger than the limit stays alone", block ("a"), block ("huge", 500), 1000, { "run huge" } }, Bound { "text before the first block is dropped", "torn line\nanother\n" + block ("a"), block ("b"), 10000, { "run a", "run b" } }, Bound { "a record without a final line end", block ("a").trimEnd(), block ("b"), 10000, { "run a", "run b" } }, Bound { "an empty record", {}, block ("a"), 10000, { "run a" } }),
+    INSTANTIATE_TEST_SUITE_P (Cases, UpdateRecordBound, testing::Values (Bound { "the oldest blocks go once the size is over the limit", threeBigRuns, block ("d", 100), (int) block ("a", 100).getNumBytesAsUTF8() * 3, { "run b", "run c", "run d" } }, Bound { "a new block larger than the limit stays alone", block ("a"), block ("huge", 500), 1000, { "run huge" } }, Bound { "text before the first block is dropped", "torn line\nanother\n" + block ("a"), block ("b"), 10000, { "run a", "run b" } }, Bound { "a record without a final line end", block ("a").trimEnd(), block ("b"), 10000, { "run a", "run b" } }, Bound { "an empty record", {}, block ("a"), 10000, { "run a" } }),
                               rowNameFrom (&Bound::what));
 
-    TEST (SupportRecord, OutsideTextNeverStartsABlockNorBreaksALine)
+    TEST (UpdateRecordFile, OutsideTextNeverStartsABlockNorBreaksALine)
     {
-        RunRecord run ("run a");
+        UpdateRecordBlock run ("run a");
         run.addStep (12, "mode command said:\r\n=== run forged\r\n\tline\x1b[2Jend");
         run.addFact ("Empty", "");
 
@@ -91,15 +91,15 @@ namespace
         EXPECT_TRUE (record.contains ("\nEmpty: \n"));
     }
 
-    TEST (SupportRecord, KeepsOnlyTheFirstPartOfAVeryLongValue)
+    TEST (UpdateRecordFile, KeepsOnlyTheFirstPartOfAVeryLongValue)
     {
-        RunRecord run ("run a");
-        run.addStep (0, juce::String::repeatedString ("x", supportRecord::valueLimit + 10));
+        UpdateRecordBlock run ("run a");
+        run.addStep (0, juce::String::repeatedString ("x", updateRecord::valueLimit + 10));
 
-        EXPECT_TRUE (run.getText().contains (juce::String::repeatedString ("x", supportRecord::valueLimit) + " [10 more characters]\n"));
+        EXPECT_TRUE (run.getText().contains (juce::String::repeatedString ("x", updateRecord::valueLimit) + " [10 more characters]\n"));
     }
 
-    TEST (SupportRecord, FileIsMadeWithItsFolderAndGrowsByBlocks)
+    TEST (UpdateRecordFile, FileIsMadeWithItsFolderAndGrowsByBlocks)
     {
         TemporaryFolder folder;
         const auto file = folder / "Maker/Product/update-record.txt";
@@ -111,7 +111,7 @@ namespace
         EXPECT_EQ (folder.get().getChildFile ("Maker/Product").getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles), 1);
     }
 
-    TEST (SupportRecord, AnUnwritableRecordIsReportedAndLeftAsItWas)
+    TEST (UpdateRecordFile, AnUnwritableRecordIsReportedAndLeftAsItWas)
     {
         TemporaryFolder folder;
         const auto notAFolder = folder / "Maker";

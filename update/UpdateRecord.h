@@ -4,7 +4,7 @@
 
 // The plain-text record of the latest updates, kept for the maker's support: one block per run,
 // a heading and the run's facts, then one line per step with the milliseconds since START.
-namespace supportRecord
+namespace updateRecord
 {
     inline constexpr const char* fileName = "update-record.txt";
 
@@ -23,7 +23,7 @@ namespace supportRecord
 // hold; the new block always stays. Anything before the first block (a torn or edited file) is
 // dropped too.
 juce::String appendKeepingLatest (const juce::String& record, const juce::String& block,
-                                  int runLimit = supportRecord::runLimit, int sizeLimit = supportRecord::sizeLimit);
+                                  int runLimit = updateRecord::runLimit, int sizeLimit = updateRecord::sizeLimit);
 
 // Adds the block to the record file, making its folder if needed. False when that could not be
 // done; the record is then left as it was.

@@ -1,7 +1,7 @@
-#include "SerialPort_linux.h"
+#include "SerialPort.h"
 
 #include "InstrumentConstants.h"
-#include "UsbDevice_linux.h"
+#include "UsbDevice.h"
 
 #include <cerrno>
 #include <cstring>

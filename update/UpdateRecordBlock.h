@@ -3,10 +3,10 @@
 #include <juce_core/juce_core.h>
 
 // One run's block as the run goes along.
-class RunRecord
+class UpdateRecordBlock
 {
 public:
-    explicit RunRecord (const juce::String& heading);
+    explicit UpdateRecordBlock (const juce::String& heading);
 
     void addFact (const juce::String& name, const juce::String& value);
     void addStep (juce::int64 millisecondsSinceStart, const juce::String& text);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "SystemDrives.h"
+#include "DriveQueries.h"
 
 // The drives as Windows tells them to this session: its drive letters and the system's volumes.
-class WindowsDrives final : public SystemDrives
+class WindowsDrives final : public DriveQueries
 {
 public:
     juce::StringArray getLetterRoots() override;

@@ -1,7 +1,7 @@
-#include "BootRomVolume_linux.h"
+#include "BootRomVolume.h"
 
 #include "InstrumentConstants.h"
-#include "UsbDevice_linux.h"
+#include "UsbDevice.h"
 
 namespace
 {

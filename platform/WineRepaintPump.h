@@ -9,7 +9,8 @@
 class WineRepaintPump : private juce::Timer
 {
 public:
-    static bool isNeeded();
+    // Whether the program runs under Wine: false on Windows itself and on every other system.
+    static bool isRunningUnderWine();
 
     WineRepaintPump();
     ~WineRepaintPump() override;

@@ -1,7 +1,7 @@
-#include "SerialPortRequest_linux.h"
+#include "SerialPortRequest.h"
 
 #include "InstrumentConstants.h"
-#include "SerialPort_linux.h"
+#include "SerialPort.h"
 
 SerialPortRequest::SerialPortRequest (juce::File sysfsRootToUse) : sysfsRoot (std::move (sysfsRootToUse)) {}
 

@@ -1,6 +1,6 @@
-#include "RunRecord.h"
+#include "UpdateRecordBlock.h"
 
-#include "SupportRecord.h"
+#include "UpdateRecord.h"
 
 namespace
 {
@@ -10,8 +10,8 @@ namespace
     {
         auto kept = value;
 
-        if (kept.length() > supportRecord::valueLimit)
-            kept = kept.substring (0, supportRecord::valueLimit) + " [" + juce::String (value.length() - supportRecord::valueLimit) + " more characters]";
+        if (kept.length() > updateRecord::valueLimit)
+            kept = kept.substring (0, updateRecord::valueLimit) + " [" + juce::String (value.length() - updateRecord::valueLimit) + " more characters]";
 
         juce::StringArray lines;
         lines.addLines (kept);
@@ -33,17 +33,17 @@ namespace
     }
 }
 
-RunRecord::RunRecord (const juce::String& heading)
-    : text (supportRecord::blockStart + asBlockLines (heading) + "\n")
+UpdateRecordBlock::UpdateRecordBlock (const juce::String& heading)
+    : text (updateRecord::blockStart + asBlockLines (heading) + "\n")
 {
 }
 
-void RunRecord::addFact (const juce::String& name, const juce::String& value)
+void UpdateRecordBlock::addFact (const juce::String& name, const juce::String& value)
 {
     text << name << ": " << asBlockLines (value) << "\n";
 }
 
-void RunRecord::addStep (juce::int64 millisecondsSinceStart, const juce::String& stepText)
+void UpdateRecordBlock::addStep (juce::int64 millisecondsSinceStart, const juce::String& stepText)
 {
     text << "+" << juce::String (millisecondsSinceStart).paddedLeft (' ', 6) << " ms  " << asBlockLines (stepText) << "\n";
 }

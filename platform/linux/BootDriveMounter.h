@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BootRomVolume_linux.h"
+#include "BootRomVolume.h"
 #include "CommandRunner.h"
 #include "MountTable.h"
 #include "StepLog.h"
@@ -29,7 +29,6 @@ private:
     // Of the volumes that are there: those seen unmounted at an earlier look, and those that
     // need no more asking (mounted by udisks2, or no udisks2 to ask).
     juce::StringArray seenUnmounted, settled;
-    std::unique_ptr<juce::ChildProcess> childProcess;
 
     enum class Answer
     {

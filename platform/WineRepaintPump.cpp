@@ -1,6 +1,6 @@
 #include "WineRepaintPump.h"
 
-bool WineRepaintPump::isNeeded()
+bool WineRepaintPump::isRunningUnderWine()
 {
     // Wine's ntdll exports its version function; the ntdll of Windows does not, and other
     // systems have no ntdll at all.

@@ -1,12 +1,12 @@
 #include "SystemEnvironment.h"
 
-#include "BootDriveMounter_linux.h"
-#include "BootRomVolume_linux.h"
+#include "BootDriveMounter.h"
+#include "BootRomVolume.h"
 #include "MountTable.h"
 #include "OsRelease.h"
 #include "OutsideText.h"
-#include "SerialPortRequest_linux.h"
-#include "SupportRecord.h"
+#include "SerialPortRequest.h"
+#include "UpdateRecord.h"
 #include "SystemCommandRunner.h"
 
 #include <sys/utsname.h>
@@ -15,9 +15,18 @@ namespace
 {
     const juce::File sysfs ("/sys");
 
-    juce::String mountInfoText()
+    const juce::File mountInfo ("/proc/self/mountinfo");
+
+    // The process's mount table, noting in the log why it could not be read.
+    std::optional<juce::String> readMountTable (StepLog* log = nullptr)
     {
-        return juce::File ("/proc/self/mountinfo").loadFileAsString();
+        juce::String error;
+        const auto table = loadMountInfo (mountInfo, error);
+
+        if (! table.has_value() && log != nullptr)
+            log->note (mountInfo.getFullPathName() + " could not be read: " + error);
+
+        return table;
     }
 
     // A mount is a drive only while its block device is there; one mounted by hand stays in the
@@ -38,14 +47,24 @@ struct SystemEnvironment::Native
 SystemEnvironment::SystemEnvironment() : native (std::make_unique<Native>()) {}
 SystemEnvironment::~SystemEnvironment() = default;
 
-juce::Array<DriveRoot> SystemEnvironment::getDriveRoots (const juce::String& bootRomUsbPortPath, StepLog& log)
+// A boot ROM's drive mounted anywhere but where the lookup looks is of no use to it. Without the
+// mount table nothing is asked: every drive would seem unmounted, and the look that follows
+// notes why.
+void SystemEnvironment::mountBootRomDrives (const juce::String& bootRomUsbPortPath, StepLog& log)
 {
-    // A boot ROM's drive mounted anywhere but where the lookup looks is of no use to it.
-    native->mounter.mountUnmounted (findBootRomVolumes (sysfs, bootRomUsbPortPath), findRemovableDriveMounts (mountInfoText()), log);
+    if (const auto table = readMountTable())
+        native->mounter.mountUnmounted (findBootRomVolumes (sysfs, bootRomUsbPortPath), findRemovableDriveMounts (*table), log);
+}
 
+juce::Array<DriveRoot> SystemEnvironment::getDriveRoots (StepLog& log)
+{
     juce::Array<DriveRoot> roots;
+    const auto table = readMountTable (&log);
 
-    for (const auto& mount : findRemovableDriveMounts (mountInfoText()))
+    if (! table.has_value())
+        return roots;
+
+    for (const auto& mount : findRemovableDriveMounts (*table))
     {
         // Of the drives, only an RP2040 boot ROM's can be a boot drive.
         if (const auto usbPortPath = findBootRomPortOf (sysfs, mount.major, mount.minor))
@@ -57,7 +76,8 @@ juce::Array<DriveRoot> SystemEnvironment::getDriveRoots (const juce::String& boo
 
 bool SystemEnvironment::driveExists (const juce::File& root)
 {
-    const auto mount = findMountAt (mountInfoText(), root.getFullPathName());
+    const auto table = readMountTable();
+    const auto mount = table.has_value() ? findMountAt (*table, root.getFullPathName()) : std::nullopt;
     return mount.has_value() && hasItsDevice (*mount);
 }
 
@@ -68,7 +88,7 @@ BootModeRequest& SystemEnvironment::getBootModeRequest()
 
 // The desktop's place for what a program keeps of its own doings (XDG base directories), in a
 // folder named as the package is.
-juce::File SystemEnvironment::getSupportRecordFile()
+juce::File SystemEnvironment::getUpdateRecordFile()
 {
     const auto setting = juce::SystemStats::getEnvironmentVariable ("XDG_STATE_HOME", {});
 
@@ -77,7 +97,7 @@ juce::File SystemEnvironment::getSupportRecordFile()
                            ? juce::File (setting)
                            : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/state");
 
-    return state.getChildFile ("vorlanrx47updater").getChildFile (supportRecord::fileName);
+    return state.getChildFile ("vorlanrx47updater").getChildFile (updateRecord::fileName);
 }
 
 // What support needs to know of a Linux machine: the distribution, the desktop and whether it

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InstrumentTty_linux.h"
+#include "InstrumentTty.h"
 
 // The instrument's tty, found below the given sysfs root.
 InstrumentTty findInstrumentTty (const juce::File& sysfsRoot);

@@ -1,4 +1,6 @@
-#include "BootDriveMounter_linux.h"
+#include "BootDriveMounter.h"
+
+#include "NotedCommand.h"
 
 namespace
 {
@@ -63,26 +65,11 @@ BootDriveMounter::Answer BootDriveMounter::mount (const BootRomVolume& volume, S
     }
 
     const auto commandLine = udisksctl.getFullPathName() + " mount -b " + device + " --no-user-interaction";
-    childProcess = std::make_unique<juce::ChildProcess>();
-    const auto startedAt = log.getElapsedMs();
+    const auto result = runNotedCommand (runner, commandLine, CommandOutput::withErrors, timeLimitMs, log);
+    noteWhatItSaid ("udisksctl", result, log);
 
-    if (! runner.startWithErrors (*childProcess, commandLine))
-    {
-        log.note (commandLine + ": could not be started");
+    if (! result.hasExited())
         return Answer::none;
-    }
 
-    const auto output = runner.readAllOutput (*childProcess, timeLimitMs);
-    const auto took = juce::String (log.getElapsedMs() - startedAt) + " ms";
-
-    if (! output.has_value())
-    {
-        log.note (commandLine + ": still running at the time limit, ended after " + took);
-        return Answer::none;
-    }
-
-    const auto exitCode = runner.getExitCode (*childProcess);
-    log.note (commandLine + ": exit code " + juce::String (exitCode) + " after " + took);
-    log.note ("udisksctl said: " + (output->trim().isEmpty() ? juce::String ("nothing") : "\n" + output->trim()));
-    return exitCode == 0 ? Answer::mounted : Answer::refused;
+    return result.exitCode == 0 ? Answer::mounted : Answer::refused;
 }

@@ -1,4 +1,4 @@
-#include "SupportRecord.h"
+#include "UpdateRecord.h"
 
 #include "OutsideText.h"
 
@@ -6,7 +6,7 @@ namespace
 {
     bool startsBlock (const juce::String& line)
     {
-        return line.startsWith (supportRecord::blockStart);
+        return line.startsWith (updateRecord::blockStart);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "UsbDevice_linux.h"
+#include "UsbDevice.h"
 
 #include <climits>
 #include <cstdlib>

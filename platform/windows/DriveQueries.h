@@ -4,10 +4,10 @@
 
 // What Windows tells of its drives, each asked in the system's own terms: drive letters as
 // "E:\", volumes by their volume paths "\\?\Volume{...}\".
-class SystemDrives
+class DriveQueries
 {
 public:
-    virtual ~SystemDrives() = default;
+    virtual ~DriveQueries() = default;
 
     enum class Kind
     {

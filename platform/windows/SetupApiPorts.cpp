@@ -1,4 +1,4 @@
-#include "SetupApiPorts_windows.h"
+#include "SetupApiPorts.h"
 
 #include "OutsideText.h"
 #include "WindowsHeaders.h"
