@@ -32,8 +32,7 @@ python3 tools/make-user-guide.py docs/User-Guide-Linux.html "$linux_e2e_artifact
 /usr/bin/python3 tools/third-party.py inventory --windows-build "$repo/$windows_build" --linux-build "$repo/$native_build" \
     --linux-program "$built_linux" --output "$again/inventory.json"
 /usr/bin/python3 tools/third-party.py lag --inventory "$again/inventory.json" --output "$again/builds-lag.json" \
-    > "$again/builds-lag.out" 2> "$again/builds-lag.err" \
-    || lag_to_accept "$again/builds-lag.err" > "$first/accept-lag" || true
+    > "$again/builds-lag.out" 2> "$again/builds-lag.err" || lag_to_accept "$again/builds-lag.err" > "$first/accept-lag" || true
 read_accept_lag
 
 echo "== the release"
