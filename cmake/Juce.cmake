@@ -93,6 +93,13 @@ function(rx47_add_juce_libraries)
         LIBRARIES ZLIB::ZLIB
         DEFINITIONS ${arg_DEFINITIONS}
         DELAY_LOAD wsock32 wininet version winmm)
+    # juce_core stamps its build date (__DATE__, __TIME__), which the compiler takes from
+    # SOURCE_DATE_EPOCH. A build tool sees no change of the environment: with the epoch on that
+    # one file's command line, a build of another commit dates it anew, as the release does.
+    if(DEFINED ENV{SOURCE_DATE_EPOCH})
+        set_property(SOURCE "${JUCE_MODULES_DIR}/juce_core/juce_core.cpp" APPEND PROPERTY
+            COMPILE_DEFINITIONS "RX47_SOURCE_DATE_EPOCH=$ENV{SOURCE_DATE_EPOCH}")
+    endif()
     rx47_add_juce_library(rx47_juce_gui ON rx47_juce_core
         MODULES juce_events juce_data_structures juce_graphics juce_gui_basics
         LIBRARIES PNG::PNG JPEG::JPEG

@@ -32,7 +32,7 @@ finish() {
 trap finish EXIT
 trap 'exit 130' INT TERM HUP
 
-# The program's support record in a folder of the run's own, never in the machine's own home.
+# The program's update record in a folder of the run's own, never in the machine's own home.
 export XDG_STATE_HOME=$work/state
 mkdir -p "$XDG_STATE_HOME"
 
@@ -121,13 +121,13 @@ folder_as_desktops_leave_it() {
 # What a folder holds, each file with its size and time, to tell that nothing was written there.
 contents() { find "$1" -mindepth 1 -printf '%P %s %T@\n' 2> /dev/null | sort; }
 
-# The support record (e2e-lib.sh), with what Linux adds: how the port was found and opened, or
+# The update record (e2e-lib.sh), with what Linux adds: how the port was found and opened, or
 # why not; none at all where its folder is read-only.
 record_file() { echo "$record_home/vorlanrx47updater/update-record.txt"; }
 check_linux_record() {
     local expected=$1
     if [ "$how" = read-only-record ]; then
-        check "no support record in the read-only folder" [ ! -e "$(record_file)" ]
+        check "no update record in the read-only folder" [ ! -e "$(record_file)" ]
         return 0
     fi
     check_record "$expected" "$drive_at/VorlanRX47.uf2"

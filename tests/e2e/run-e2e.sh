@@ -108,7 +108,7 @@ prepare_plant() {
 }
 checks_plant() { check "none of the look-alikes beside the updater ran" nothing_planted_ran; }
 
-# The support record's folder cannot be made (a file has the maker's folder's name): the updates
+# The update record's folder cannot be made (a file has the maker's folder's name): the updates
 # go as they go with it, and no record appears.
 record_folder() { echo "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Ardentwave/VorlanRX47Updater"; }
 record_file() { echo "$(record_folder)/update-record.txt"; }
@@ -118,7 +118,7 @@ prepare_block_record() {
     mkdir -p "$(dirname "$(dirname "$(record_folder)")")"
     echo "not a folder" > "$(dirname "$(record_folder)")"
 }
-checks_block_record() { check "no support record was written" [ ! -e "$(record_file)" ]; }
+checks_block_record() { check "no update record was written" [ ! -e "$(record_file)" ]; }
 undo_block_record() { rm -f "$(dirname "$(record_folder)")"; record_kept=yes; }
 
 # Another RP2040 board in its bootloader at F: before START, its drive just like the one the
@@ -206,7 +206,7 @@ none_left() { local p; for p in "$@"; do [ -z "$(wine_processes "$p")" ] || retu
 nothing_planted_ran() { ! grep -q " planted " "$calls_log" 2> /dev/null; }
 no_links() { [ ! -L "$WINEPREFIX/dosdevices/e:" ] && [ ! -L "$WINEPREFIX/dosdevices/com5" ]; }
 
-# The support record (e2e-lib.sh), with what Windows adds: the system's build, and the listing
+# The update record (e2e-lib.sh), with what Windows adds: the system's build, and the listing
 # and the mode command.
 record_kept=yes
 check_windows_record() {

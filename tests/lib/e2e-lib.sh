@@ -231,7 +231,7 @@ app_stop() {
     wait "$app_pid" 2> /dev/null || true
 }
 
-# The program's support record, at the file that the caller's record_file names: one block more
+# The program's update record, at the file that the caller's record_file names: one block more
 # for each update, written before its notice. record_mark counts its blocks so far.
 record_blocks() { local blocks; blocks=$(grep -c '^=== ' "$(record_file)" 2> /dev/null) || true; echo "${blocks:-0}"; }
 record_mark() { blocks_before=$(record_blocks); }
@@ -243,7 +243,7 @@ last_block_matches() { last_block | grep -Eq -- "$1"; }
 # update, in one block more since record_mark; the record kept beside the screenshots.
 check_record() {
     local expected=$1 written_to=$2
-    check "the support record has one block more" [ "$(record_blocks)" = $((blocks_before + 1)) ]
+    check "the update record has one block more" [ "$(record_blocks)" = $((blocks_before + 1)) ]
     check "... telling the notice" last_block_has "notice: $expected"
     case $expected in
         COMPLETED)
