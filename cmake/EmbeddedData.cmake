@@ -50,6 +50,8 @@ namespace EmbeddedData
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${arg_FIRMWARE}")
 
     add_library(${target} STATIC ${generated})
+    # Each generated file defines its part under the same names.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
     target_include_directories(${target} PUBLIC "${folder}")
     target_compile_features(${target} PUBLIC cxx_std_17)
 endfunction()

@@ -32,6 +32,8 @@ function(rx47_add_juce_library name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "ON" "MODULES;LIBRARIES;DEFINITIONS;DELAY_LOAD")
 
     add_library(${name} STATIC)
+    # A module is one file already; several in one would be the build's longest single compile.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
     if(RX47_SYSTEM STREQUAL "windows" AND arg_DELAY_LOAD)
         # First on the link line, ahead of the ordinary import libraries that the modules name.
         rx47_delay_load(${name} DLLS ${arg_DELAY_LOAD})

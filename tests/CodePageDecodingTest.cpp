@@ -1,13 +1,12 @@
 #include "update/OutsideText.h"
 
 #include "support/RowName.h"
+#include "support/Utf8.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
     // A small code page of the test's own, in the way of the OEM ones: 0x84 is "ä", 0x81 starts
     // a two-byte character, 0xF0 decodes to a character outside the BMP, 0xF1 to half of one,
     // 0xFF to nothing it can decode. It hands on every byte, a NUL as a NUL.

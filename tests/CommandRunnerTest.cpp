@@ -5,6 +5,7 @@
 
 #include "support/RowName.h"
 #include "support/TemporaryFolder.h"
+#include "support/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +44,6 @@ namespace
     {
         return ! juce::File ("/proc/" + pid.trim()).exists() || isZombie (pid);
     }
-
-    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 
     struct Command
     {
@@ -86,13 +85,13 @@ namespace
         rowNameFrom (&Command::what));
     // clang-format on
 
-    struct Listing
+    struct OddListing
     {
         const char* what;
         const char* script;
     };
 
-    class ListingWithOddBytes : public testing::TestWithParam<Listing>
+    class ListingWithOddBytes : public testing::TestWithParam<OddListing>
     {};
 
     // Odd bytes anywhere in the device listing, even in another device's block before the
@@ -110,12 +109,12 @@ namespace
 
     // clang-format off
     INSTANTIATE_TEST_SUITE_P (Listings, ListingWithOddBytes, testing::Values (
-        Listing { "overlong NUL in another device's name", "printf 'Device Description: \\300\\200 Reader\\r\\n\\r\\n'" },
-        Listing { "NUL byte in another device's name", "printf 'Device Description: x\\000y\\r\\n\\r\\n'" },
-        Listing { "code page 850 accents", "printf 'Beschreibung: Ger\\204t\\r\\n\\r\\n'" },
-        Listing { "code page 936 text", "printf '\\311\\350\\261\\270\\r\\n\\r\\n'" },
-        Listing { "UTF-8 byte order mark first", "printf '\\357\\273\\277Microsoft PnP Utility\\r\\n\\r\\n'" }),
-        rowNameFrom (&Listing::what));
+        OddListing { "overlong NUL in another device's name", "printf 'Device Description: \\300\\200 Reader\\r\\n\\r\\n'" },
+        OddListing { "NUL byte in another device's name", "printf 'Device Description: x\\000y\\r\\n\\r\\n'" },
+        OddListing { "code page 850 accents", "printf 'Beschreibung: Ger\\204t\\r\\n\\r\\n'" },
+        OddListing { "code page 936 text", "printf '\\311\\350\\261\\270\\r\\n\\r\\n'" },
+        OddListing { "UTF-8 byte order mark first", "printf '\\357\\273\\277Microsoft PnP Utility\\r\\n\\r\\n'" }),
+        rowNameFrom (&OddListing::what));
     // clang-format on
 
     struct Ending

@@ -40,7 +40,7 @@ namespace
                                        "        | Model: Raspberry Pi RP2\n"
                                        "        | Board-ID: RPI-RP2";
     const juce::String imageSize = juce::String (EmbeddedData::VorlanRX47_uf2Size);
-    const juce::String checkConnections = "There was an error trying to update your device!\n        | Please check connections and retry.";
+    const juce::String checkConnectionsAsRecorded = "There was an error trying to update your device!\n        | Please check connections and retry.";
 
     class UpdateRecord : public testing::TestWithParam<RecordedRun>
     {};
@@ -142,7 +142,7 @@ namespace
                                "+  3000 ms  drive roots: <C>, <E>", "+  3000 ms  no boot drive",
                                "+  4000 ms  drive roots: <C>, <E>", "+  4000 ms  no boot drive",
                                "+  5000 ms  drive roots: <C>, <E>", "+  5000 ms  no boot drive",
-                               "+  6000 ms  notice: ERROR (4): " + checkConnections,
+                               "+  6000 ms  notice: ERROR (4): " + checkConnectionsAsRecorded,
                                "+  6000 ms  status line: unchanged" }) },
         RecordedRun { "ERROR (5): the drive refused the write, in the system's words",
                       [] (UpdateScenario& s) { s.instrument.inBootloaderAtStart = true; s.instrument.targetIsAFolder = true; },
@@ -152,7 +152,7 @@ namespace
                                listingWithoutInstrument,
                                "+     0 ms  boot drive: <E>, the only one, with the instrument not in normal mode",
                                "+     0 ms  write to <E>/VorlanRX47.uf2 failed: Is a directory",
-                               "+     0 ms  notice: ERROR (5): " + checkConnections,
+                               "+     0 ms  notice: ERROR (5): " + checkConnectionsAsRecorded,
                                "+     0 ms  status line: unchanged" }) },
         RecordedRun { "ERROR (5): the drive had gone at the first look",
                       [] (UpdateScenario& s) { s.instrument.inBootloaderAtStart = true; s.instrument.driveGoneAtLook = 1; },
@@ -178,7 +178,7 @@ namespace
                                "+  2000 ms  the boot drive is still there",
                                "+  3000 ms  the boot drive is still there",
                                "+  4000 ms  the boot drive is still there",
-                               "+  5000 ms  notice: ERROR (6): " + checkConnections,
+                               "+  5000 ms  notice: ERROR (6): " + checkConnectionsAsRecorded,
                                "+  5000 ms  status line: unchanged" }) },
         RecordedRun { "ERROR (2) through the serial port, in the system's words",
                       [] (UpdateScenario& s) { s.way = UpdateScenario::Way::serialPort; s.serialPort.opens = false; },

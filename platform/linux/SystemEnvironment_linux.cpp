@@ -18,7 +18,7 @@ namespace
     const juce::File mountInfo ("/proc/self/mountinfo");
 
     // The process's mount table, noting in the log why it could not be read.
-    std::optional<juce::String> readMountTable (StepLog* log = nullptr)
+    std::optional<juce::String> loadMountTable (StepLog* log = nullptr)
     {
         juce::String error;
         const auto table = loadMountInfo (mountInfo, error);
@@ -52,14 +52,14 @@ SystemEnvironment::~SystemEnvironment() = default;
 // notes why.
 void SystemEnvironment::mountBootRomDrives (const juce::String& bootRomUsbPortPath, StepLog& log)
 {
-    if (const auto table = readMountTable())
+    if (const auto table = loadMountTable())
         native->mounter.mountUnmounted (findBootRomVolumes (sysfs, bootRomUsbPortPath), findRemovableDriveMounts (*table), log);
 }
 
 juce::Array<DriveRoot> SystemEnvironment::getDriveRoots (StepLog& log)
 {
     juce::Array<DriveRoot> roots;
-    const auto table = readMountTable (&log);
+    const auto table = loadMountTable (&log);
 
     if (! table.has_value())
         return roots;
@@ -76,7 +76,7 @@ juce::Array<DriveRoot> SystemEnvironment::getDriveRoots (StepLog& log)
 
 bool SystemEnvironment::driveExists (const juce::File& root)
 {
-    const auto table = readMountTable();
+    const auto table = loadMountTable();
     const auto mount = table.has_value() ? findMountAt (*table, root.getFullPathName()) : std::nullopt;
     return mount.has_value() && hasItsDevice (*mount);
 }

@@ -1,16 +1,10 @@
 #include "LinuxPort.h"
-
-#include <fstream>
+#include "SysfsAttribute.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
-    void writeLine (const fs::path& file, const std::string& text)
-    {
-        std::ofstream (file) << text << "\n";
-    }
-
     void replaceWithLink (const fs::path& target, const fs::path& link)
     {
         const auto temporary = link.string() + ".new";
@@ -42,10 +36,10 @@ void LinuxPort::show (const std::string& devicePath)
     const auto interface = usbDevice / (usbDevice.filename().string() + ":1.0");
     const auto ttyFolder = interface / "tty" / tty;
     fs::create_directories (ttyFolder);
-    writeLine (usbDevice / "idVendor", "16d0");
-    writeLine (usbDevice / "idProduct", "13a1");
-    writeLine (usbDevice / "serial", serial);
-    writeLine (interface / "bInterfaceClass", "02");
+    writeSysfsAttribute (usbDevice / "idVendor", "16d0");
+    writeSysfsAttribute (usbDevice / "idProduct", "13a1");
+    writeSysfsAttribute (usbDevice / "serial", serial);
+    writeSysfsAttribute (interface / "bInterfaceClass", "02");
     replaceWithLink (fs::path ("../../..") / interface.filename(), ttyFolder / "device");
 
     fs::create_directories (sysfs / "class/tty");

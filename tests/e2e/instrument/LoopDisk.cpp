@@ -1,9 +1,9 @@
 #include "LoopDisk.h"
+#include "SysfsAttribute.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <linux/loop.h>
 #include <spawn.h>
 #include <stdexcept>
@@ -28,11 +28,6 @@ namespace
     [[noreturn]] void fail (const std::string& what)
     {
         throw std::runtime_error (what + ": " + std::strerror (errno));
-    }
-
-    void writeLine (const fs::path& file, const std::string& text)
-    {
-        std::ofstream (file) << text << "\n";
     }
 
     void link (const fs::path& target, const fs::path& at)
@@ -186,17 +181,17 @@ void LoopDisk::showToHost()
     const auto partitionFolder = diskFolder / (disk + "1");
     fs::create_directories (partitionFolder);
 
-    writeLine (usb / "idVendor", "2e8a");
-    writeLine (usb / "idProduct", "0003");
-    writeLine (usb / "serial", place.serial);
-    writeLine (interface / "bInterfaceClass", "08");
-    writeLine (diskFolder / "dev", std::to_string (loopMajor) + ":" + std::to_string (diskMinor));
-    writeLine (diskFolder / "size", std::to_string ((partitionStart + partitionSize) / sectorSize));
-    writeLine (diskFolder / "removable", "1");
-    writeLine (partitionFolder / "dev", partitionNumber());
-    writeLine (partitionFolder / "partition", "1");
-    writeLine (partitionFolder / "start", std::to_string (partitionStart / sectorSize));
-    writeLine (partitionFolder / "size", std::to_string (partitionSize / sectorSize));
+    writeSysfsAttribute (usb / "idVendor", "2e8a");
+    writeSysfsAttribute (usb / "idProduct", "0003");
+    writeSysfsAttribute (usb / "serial", place.serial);
+    writeSysfsAttribute (interface / "bInterfaceClass", "08");
+    writeSysfsAttribute (diskFolder / "dev", std::to_string (loopMajor) + ":" + std::to_string (diskMinor));
+    writeSysfsAttribute (diskFolder / "size", std::to_string ((partitionStart + partitionSize) / sectorSize));
+    writeSysfsAttribute (diskFolder / "removable", "1");
+    writeSysfsAttribute (partitionFolder / "dev", partitionNumber());
+    writeSysfsAttribute (partitionFolder / "partition", "1");
+    writeSysfsAttribute (partitionFolder / "start", std::to_string (partitionStart / sectorSize));
+    writeSysfsAttribute (partitionFolder / "size", std::to_string (partitionSize / sectorSize));
 
     const auto classBlock = place.sysfs / "class/block";
     const auto devBlock = place.sysfs / "dev/block";
