@@ -3,18 +3,17 @@
 # the checkers of tests/release/checks/, one CTest stage each: unsigned, as the test machines have
 # no certificate of the maker's, and accepting the security lag that the builds' own refusal
 # names, as a maker would after reading it. Beside it, what the checkers compare it with: its
-# packages made a second time from its builds, the guides made from the test command's own
-# end-to-end screenshots and the inventory of its builds. Last, it records the commit and the
-# builds it was made of, which release-current.sh holds the release to.
+# packages made a second time from its builds and the inventory of its builds. Last, it records
+# the commit and the builds it was made of, which release-current.sh holds the release to.
 #   tests/release/make-release.sh
-# Needs the test command's builds (build/linux, build/windows with its end-to-end run), made with
-# SOURCE_DATE_EPOCH at the commit's time as the test command sets it.
+# Needs the test command's builds (build/linux, build/windows), made with SOURCE_DATE_EPOCH at
+# the commit's time as the test command sets it.
 set -euo pipefail
 # shellcheck source=tests/release/checks/release-lib.sh
 source "$(dirname "$0")/checks/release-lib.sh"
 
-for needed in "$deps/lib/libpng.a" "$built_exe" "$built_linux" "$e2e_artifacts/success" "$linux_e2e_artifacts/success"; do
-    [ -e "$needed" ] || { echo "no $needed: the test command's builds and end-to-end run come first" >&2; exit 1; }
+for needed in "$deps/lib/libpng.a" "$built_exe" "$built_linux"; do
+    [ -e "$needed" ] || { echo "no $needed: the test command's builds come first" >&2; exit 1; }
 done
 
 # gpg, the schema validator and the packaging checks.
@@ -22,11 +21,6 @@ tools/install-deps.sh release
 
 rm -rf "$release_folder"
 mkdir -p "$first" "$again"
-
-# The guides from the test command's own end-to-end screenshots, made before anything else runs.
-python3 tools/make-user-guide.py docs/User-Guide.html "$e2e_artifacts" "$version" resources/VorlanRX47.uf2 "$again/guide.html"
-python3 tools/make-user-guide.py docs/User-Guide-Linux.html "$linux_e2e_artifacts" "$version" resources/VorlanRX47.uf2 \
-    "$again/linux-guide.html"
 
 # What the test command's builds hold, which the security lag and the notices are checked against.
 /usr/bin/python3 tools/third-party.py inventory --windows-build "$repo/$windows_build" --linux-build "$repo/$native_build" \

@@ -38,6 +38,7 @@ check "... the Linux guide, with the window and five notices" [ "$(pictures "$li
 check "... which speaks of Linux and of the package, and not of Windows" eval \
     'grep -q "for Linux" "$linux_guide" && grep -q "sudo apt install" "$linux_guide" && fails grep -q Windows "$linux_guide"'
 check "... and leaves out no picture or placeholder" fails grep -Eq 'src="e2e:|@[A-Z0-9_]+@' "$linux_guide"
+guide_from_test_run docs/User-Guide-Linux.html "$linux_e2e_artifacts" "$again/linux-guide.html"
 check "... the same guide as one made from the test command's Linux end-to-end run" \
     cmp "$linux_guide" "$again/linux-guide.html"
 dpkg-deb -e "$dist/$deb" "$unpacked/deb-control"

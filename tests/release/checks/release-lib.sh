@@ -20,6 +20,12 @@ juce_fact() { python3 -c 'import functools, json, sys
 print(functools.reduce(lambda facts, key: facts[key], sys.argv[1].split("."), json.load(open("third_party/JUCE.json"))))' "$1"; }
 # The pictures in a user guide.
 pictures() { grep -o 'src="data:image/png;base64,' "$1" | wc -l; }
+# guide_from_test_run <template> <screenshots> <out>: the guide made from the test command's own
+# end-to-end screenshots, which the release's guides are compared with.
+guide_from_test_run() {
+    [ -e "$2/success" ] || { echo "no $2/success: the test command's end-to-end run comes first" >&2; return 1; }
+    python3 tools/make-user-guide.py "$1" "$2" "$version" resources/VorlanRX47.uf2 "$3"
+}
 
 version=$rx47_version
 name=VorlanRX47Updater-$version
@@ -35,8 +41,7 @@ sendCloseRequest=$repo/$native_build/tests/send_close_request
 
 # The release: first/ as made (its log first.log; the lag it accepted, accept-lag, one a line),
 # its packages unpacked; again/ what it is compared with (its packages made again from its builds,
-# the guides made from the test command's screenshots, the inventory of the builds) and the
-# checkers' scratch; made, the commit and builds it was made of.
+# the inventory of the builds) and the checkers' scratch; made, the commit and builds it was made of.
 release_folder=$repo/build/release-test
 first=$release_folder/first again=$release_folder/again made=$release_folder/made
 work=$first/work dist=$first/dist
