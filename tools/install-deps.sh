@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs from Debian's archive what building, running and testing the updater needs.
+#   tools/install-deps.sh build     the Linux program's build alone
 #   tools/install-deps.sh native    the Linux program and its tests
 #   tools/install-deps.sh windows   also the Windows cross build and Wine
 #   tools/install-deps.sh release   also the packaging, signing and checking of a release
@@ -7,12 +8,13 @@
 set -euo pipefail
 
 # dpkg-dev: the build takes Debian's hardening flags from dpkg-buildflags.
+build=(cmake ninja-build g++ pkg-config dpkg-dev
+       libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev fontconfig fonts-dejavu-core
+       libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
+       libutfcpp-dev libgtest-dev libbenchmark-dev ccache python3)
 # xwayland, kwin-wayland: GNOME's and KDE's Wayland sessions for the keyboard scenarios; the
 # recommends that every package here goes without would bring much of KDE Plasma for kwin-wayland.
-native=(cmake ninja-build g++ pkg-config dpkg-dev
-        libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev fontconfig fonts-dejavu-core
-        libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
-        libutfcpp-dev clang-format libgtest-dev libbenchmark-dev ccache python3
+native=("${build[@]}" clang-format
         xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick tesseract-ocr clang libclang-rt-14-dev
         fluxbox openbox mutter xfwm4 icewm metacity dbus xwayland kwin-wayland)
 # locales: the sources of the locales in which the Wine scenarios run Windows in other code pages.
@@ -26,10 +28,11 @@ release=(zip unzip osslsigncode openssl lintian desktop-file-utils gnupg python3
 mode=${1:-native}
 wanted=("${native[@]}")
 case $mode in
+    build) wanted=("${build[@]}") ;;
     windows) wanted+=("${windows[@]}") ;;
     release) wanted+=("${windows[@]}" "${release[@]}") ;;
     native) ;;
-    *) echo "install-deps: unknown set $mode: native, windows or release" >&2; exit 2 ;;
+    *) echo "install-deps: unknown set $mode: build, native, windows or release" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -43,7 +46,7 @@ done
 # The Windows build compiles libpng and libjpeg from Debian's source packages, so apt needs
 # the source entries beside the binary ones: the same archives, only of the other type.
 sources_added=no
-if [ "$mode" != native ] && ! grep -Eqs '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/*; then
+if [ "$mode" != native ] && [ "$mode" != build ] && ! grep -Eqs '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/*; then
     if [ -f /etc/apt/sources.list.d/debian.sources ]; then
         sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
             > /etc/apt/sources.list.d/rx47-debian-src.sources

@@ -14,12 +14,11 @@ mkdir -p "$stages"
 export CCACHE_STATSLOG=$PWD/$stages/ccache-stats.log
 rm -f "$CCACHE_STATSLOG"
 
-echo "== installs"
-# Everything the run needs at once, before any compiling: one look at the archive instead of one
-# per script.
+echo "== installs for the native build"
+# What the native build needs, before anything; the rest, the stage "installs", beside that build.
 installs_began=$(date +%s)
-tools/install-deps.sh release
-echo "installs: $(($(date +%s) - installs_began)) s"
+tools/install-deps.sh build
+echo "installs for the native build: $(($(date +%s) - installs_began)) s"
 # Dated by the commit, as a release is: the release test compares its programs with these builds.
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct HEAD)
 export SOURCE_DATE_EPOCH
@@ -30,10 +29,12 @@ export TZ=UTC LC_ALL=C.UTF-8
 cmake -S tests/stages -B "$stages" > "$stages/configure.log" || { cat "$stages/configure.log"; exit 1; }
 
 # CTest in a process group of its own, so that an interrupted run ends every stage under way;
-# each stage cleans up after itself when ended.
+# each stage cleans up after itself when ended. Six processors' worth of stages at a time on any
+# machine: the end-to-end stages mostly wait, and the stages that nothing waits for run at a lower
+# priority, so the processors stay busy to the end.
 status=0
 set -m
-ctest --test-dir "$stages" -j4 --output-on-failure --no-tests=error "$@" &
+ctest --test-dir "$stages" -j6 --output-on-failure --no-tests=error "$@" &
 ctest_pid=$!
 set +m
 trap 'kill -TERM -- "-$ctest_pid" 2> /dev/null; wait "$ctest_pid"; exit 130' INT TERM HUP
