@@ -29,12 +29,10 @@ export TZ=UTC LC_ALL=C.UTF-8
 cmake -S tests/stages -B "$stages" > "$stages/configure.log" || { cat "$stages/configure.log"; exit 1; }
 
 # CTest in a process group of its own, so that an interrupted run ends every stage under way;
-# each stage cleans up after itself when ended. Six processors' worth of stages at a time on any
-# machine: the end-to-end stages mostly wait, and the stages that nothing waits for run at a lower
-# priority, so the processors stay busy to the end.
+# each stage cleans up after itself when ended.
 status=0
 set -m
-ctest --test-dir "$stages" -j6 --output-on-failure --no-tests=error "$@" &
+ctest --test-dir "$stages" -j4 --output-on-failure --no-tests=error "$@" &
 ctest_pid=$!
 set +m
 trap 'kill -TERM -- "-$ctest_pid" 2> /dev/null; wait "$ctest_pid"; exit 130' INT TERM HUP

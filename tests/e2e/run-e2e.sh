@@ -277,7 +277,8 @@ run_round() {
 
 second_copy() {
     local second=0
-    (cd "$scenario_work" && timeout 30 "$WINE" "$installed_exe" > "$scenario_work/second.out" 2>&1) || second=$?
+    (cd "$scenario_work" && timeout 30 "$e2e_root/tests/windows/windows-exit-code.sh" "$installed_exe" \
+        > "$scenario_work/second.out" 2>&1) || second=$?
     check "a second copy exits with code 0" [ "$second" = 0 ]
     check "... opening no second window" one_main_window
     check "... while the first runs on" running
@@ -310,7 +311,9 @@ run_scenario() {
 
     # No widget may be under the pointer when the window opens: it would keep its mouse-over state.
     park_pointer
-    e2e_app_start "$program_dir" "$scenario_work/program.out" env "${program_env[@]}" "$WINE" "$program_exe"
+    # Started so that its exit code is the one that Windows records (windows-exit-code.sh).
+    e2e_app_start "$program_dir" "$scenario_work/program.out" env "${program_env[@]}" \
+        "$e2e_root/tests/windows/windows-exit-code.sh" "$program_exe"
     play_session "$end" "${rounds[@]}"
 
     app_stop

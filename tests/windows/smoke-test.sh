@@ -11,4 +11,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../lib/wine-session.sh"
 wine_session_of_script rx47-smoke
 
-"$here/../app/window-test.sh" "$sendCloseRequest" "$artifacts" "$here/../../resources/RX47_Header.png" "$WINE" "$exe"
+# Started so that its exit code is the one that Windows records (windows-exit-code.sh).
+"$here/../app/window-test.sh" "$sendCloseRequest" "$artifacts" "$here/../../resources/RX47_Header.png" \
+    "$here/windows-exit-code.sh" "$exe"
