@@ -346,8 +346,19 @@ wm_stop() {
 
 # For the screenshots: JUCE draws a part of a window again (a button that takes the focus) with its
 # edge blended over what was there, so a picture would depend on which parts were drawn again
-# before it; every window drawn anew (xrefresh exposes the whole screen) looks the same each time.
-screen_repaint() { xrefresh; }
+# before it; every window drawn anew looks the same each time. xrefresh covers the screen in a
+# colour that nothing draws and uncovers it: the server repaints the root, the window manager its
+# frames, and the program's windows, which have no background of their own, keep that colour
+# wherever the program has not drawn them anew. A loaded machine may take its time over that; a look that
+# came too early would show the old picture as a steady one.
+repaint_colour='#FE01FD'
+screen_repaint() {
+    xrefresh -solid "$repaint_colour"
+    wait_for 20 drawn_anew || check "every window drawn anew once the whole screen was exposed" false
+}
+drawn_anew() {
+    [ "$(import -window root miff:- 2> /dev/null | convert - -fill black +opaque "$repaint_colour" -format '%[fx:maxima]' info:)" = 0 ]
+}
 
 # For type_ahead.
 ignore_requests() {

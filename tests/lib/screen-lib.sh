@@ -167,7 +167,7 @@ settle_screen() {
     park_pointer
     # The move is another X client's request: the server may answer this look first.
     check "the pointer is parked, over no window" wait_for 5 pointer_parked
-    [ -z "$window" ] || wait_for 2 focus_on "$window" || note "the focus did not go to window $window"
+    [ -z "$window" ] || wait_for 10 focus_on "$window" || note "the focus did not go to window $window"
     # Three identical looks cannot tell a mouse-over state that stuck from a steady screen; START's
     # own colour can.
     if has_window && ! wait_for 10 start_at_rest; then

@@ -40,7 +40,7 @@ check "... which speaks of Linux and of the package, and not of Windows" eval \
 check "... and leaves out no picture or placeholder" fails grep -Eq 'src="e2e:|@[A-Z0-9_]+@' "$linux_guide"
 guide_from_test_run docs/User-Guide-Linux.html "$linux_e2e_artifacts" "$again/linux-guide.html"
 check "... the same guide as one made from the test command's Linux end-to-end run" \
-    cmp "$linux_guide" "$again/linux-guide.html"
+    same_guide "$linux_guide" "$again/linux-guide.html"
 dpkg-deb -e "$dist/$deb" "$unpacked/deb-control"
 check "... maintainer scripts that apply the udev rule to a plugged-in instrument, and only where udev runs" \
     tests/packaging/maintainer-scripts-test.sh "$unpacked/deb-control/postinst" "$unpacked/deb-control/postrm"

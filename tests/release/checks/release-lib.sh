@@ -26,6 +26,13 @@ guide_from_test_run() {
     [ -e "$2/success" ] || { echo "no $2/success: the test command's end-to-end run comes first" >&2; return 1; }
     python3 tools/make-user-guide.py "$1" "$2" "$version" resources/VorlanRX47.uf2 "$3"
 }
+# same_guide <release's guide> <test run's guide>: the same bytes, or else which pictures differ
+# and where, with the pictures kept beside the test run's guide.
+same_guide() {
+    cmp -s "$1" "$2" && return 0
+    python3 tests/release/checks/guide-difference.py "$1" "$2" "${2%.html}-difference"
+    return 1
+}
 
 version=$rx47_version
 name=VorlanRX47Updater-$version

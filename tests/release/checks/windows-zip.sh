@@ -25,7 +25,7 @@ s = firmware_statement.read("resources/VorlanRX47.uf2")
 text = " ".join(open(sys.argv[1]).read().split())
 assert all(html.escape(s[k]) in text for k in ("version", "supplier_name", "copyright", "licence"))' "$guide"
 guide_from_test_run docs/User-Guide.html "$e2e_artifacts" "$again/guide.html"
-check "... the same guide as one made from the test command's end-to-end run" cmp "$guide" "$again/guide.html"
+check "... the same guide as one made from the test command's end-to-end run" same_guide "$guide" "$again/guide.html"
 guide_says() { tr '\n' ' ' < "$guide" | tr -s ' ' | grep -qF -- "$1"; }
 check "... which says which Windows the program needs" guide_says "Windows 10 or Windows 11 on a PC with an x64 processor, or Windows 11 on Arm"
 check "... how to start it past SmartScreen's warning once the checksum is right" eval \
