@@ -357,7 +357,7 @@ screen_repaint() {
     wait_for 20 drawn_anew || check "every window drawn anew once the whole screen was exposed" false
 }
 drawn_anew() {
-    [ "$(import -window root miff:- 2> /dev/null | convert - -fill black +opaque "$repaint_colour" -format '%[fx:maxima]' info:)" = 0 ]
+    [ "$("$screen_look" count "$repaint_colour")" = 0 ]
 }
 
 # For type_ahead.

@@ -50,8 +50,8 @@ e2e_facts() {
 # that another has started side by side (RX47_E2E_PIECES_BUILT=yes) finds them built: two builds at
 # once in one folder would trip over each other.
 # The native pieces of both runs: the simulated instrument, the tap that passes it the Linux
-# program's tty settings, the close-request sender and the program's facts.
-e2e_native_pieces=(simulated-instrument line-coding-tap send_close_request rx47_product_facts)
+# program's tty settings, the screen reader, the close-request sender and the program's facts.
+e2e_native_pieces=(simulated-instrument line-coding-tap screen-look send_close_request rx47_product_facts)
 e2e_build_pieces() {
     local windows="$e2e_root/$windows_build"
     if [ "${RX47_E2E_PIECES_BUILT:-}" != yes ]; then

@@ -10,6 +10,8 @@ screen_input=mouse
 # The program's version, layout, colours and timings (rx47_...), and its main window's title.
 e2e_facts
 screen_title="VorlanRX47Updater Version $rx47_version"
+# Colours, counts and digests of the screen for the polls (tests/e2e/screen/ScreenLook.cpp).
+screen_look="$e2e_root/$native_build/tests/e2e/screen-look"
 
 note() { echo "    ...   $*"; }
 
@@ -82,16 +84,21 @@ bring_to_front() {
         || { xdotool windowraise "$window" && xdotool windowfocus --sync "$window"; }
 }
 type_key() { xdotool key --clearmodifiers "$1"; }
+# window_origin <window>: where the window is on the screen as X itself has it (xdotool's position
+# of a window that a window manager has framed can be off by the frame). Sets X and Y of the
+# caller's locals.
+window_origin() {
+    eval "$(xwininfo -id "$1" | sed -n 's/^ *Absolute upper-left \([XY]\): *\(-\{0,1\}[0-9]*\)$/\1=\2/p')"
+}
 # outlined <x> <y> <width>: the focus outline's orange along the top of that frame (content
 # coordinates), corners left out.
 outlined() {
-    local window border top picture=$screen_dir/.outline.png found
+    local window border top X Y found
     window=$(main_window)
     content_origin "$window"
-    import -window "$window" -crop "$(($3 - 20))x2+$((border + $1 + 10))+$((top + $2))" +repage "$picture" 2> /dev/null \
+    window_origin "$window"
+    found=$("$screen_look" count "#${rx47_focus_colour^^}" "$(($3 - 20))x2+$((X + border + $1 + 10))+$((Y + top + $2))") \
         || return 1
-    found=$(convert "$picture" txt:- | grep -ci "#$rx47_focus_colour")
-    rm -f "$picture"
     [ "$found" -gt 0 ]
 }
 press_start() {
@@ -156,8 +163,7 @@ steady_screen() {
 # first a click on its caption, if it has one), START at rest, then three identical looks in a
 # row.
 settle_screen() {
-    local window=$1 before="$screen_dir/.before.rgb" after="$screen_dir/.after.rgb"
-    local border top quiet=0
+    local window=$1 before after border top quiet=0
     # X's focus alone may reach Wine after the picture: a click on the caption's text makes
     # the program's own window the active one, as a person would.
     if [ -n "$window" ] && [ "${2:-}" = click ]; then
@@ -177,19 +183,18 @@ settle_screen() {
     # drawn again before.
     ! declare -F screen_repaint > /dev/null || screen_repaint
     # Steady: three looks in a row, half a second in all, the same.
-    import -window root "rgb:$before" 2> /dev/null || return 0
+    before=$("$screen_look" digest) || return 0
     for _ in $(seq 40); do
         sleep 0.15
-        import -window root "rgb:$after" 2> /dev/null || break
-        if cmp -s "$before" "$after"; then
+        after=$("$screen_look" digest) || break
+        if [ "$after" = "$before" ]; then
             quiet=$((quiet + 1))
             [ "$quiet" -lt 3 ] || break
         else
             quiet=0
         fi
-        mv "$after" "$before"
+        before=$after
     done
-    rm -f "$before" "$after"
 }
 # START is filled with one colour at rest: its own, or half of it over the background while it
 # is disabled. The mouse-over state darkens it
@@ -202,9 +207,7 @@ start_at_rest() {
     window=$(main_window)
     [ -n "$window" ] || return 0
     content_origin "$window"
-    # Where the window is on the screen as X itself has it: xdotool's position of a window that a
-    # window manager has framed can be off by the frame.
-    eval "$(xwininfo -id "$window" | sed -n 's/^ *Absolute upper-left \([XY]\): *\(-\{0,1\}[0-9]*\)$/\1=\2/p')"
+    window_origin "$window"
     local origin_x=$((X + border)) origin_y=$((Y + top)) notices
     notices=$(xdotool search --onlyvisible --name '^(ERROR \([0-9]\)|COMPLETED)$' 2> /dev/null || true)
     local left=$((rx47_start_x + 10)) right=$((rx47_start_x + rx47_start_width - 10))
@@ -217,9 +220,9 @@ start_at_rest() {
                 || covered=yes
         done
         [ $covered = no ] || continue
-        colour=$(import -window root -crop "1x1+$x+$y" +repage -depth 8 txt:- 2> /dev/null \
-            | sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr '[:lower:]' '[:upper:]')
-        start_reading="#$colour at $point"
+        colour=$("$screen_look" at "$x,$y") || colour=unread
+        start_reading="$colour at $point"
+        colour=${colour#\#}
         [[ " $start_colours_at_rest " == *" ${colour,,} "* ]] || return 1
     done
 }
