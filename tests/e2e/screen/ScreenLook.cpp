@@ -21,84 +21,84 @@
 
 namespace
 {
-struct Rectangle
-{
-    int x = 0, y = 0;
-    unsigned width = 0, height = 0;
-};
+    struct Rectangle
+    {
+        int x = 0, y = 0;
+        unsigned width = 0, height = 0;
+    };
 
-struct ImageDeleter
-{
-    void operator() (XImage* image) const { XDestroyImage (image); }
-};
-using Image = std::unique_ptr<XImage, ImageDeleter>;
+    struct ImageDeleter
+    {
+        void operator() (XImage* image) const { XDestroyImage (image); }
+    };
+    using Image = std::unique_ptr<XImage, ImageDeleter>;
 
-// A visual's channel as 8 bits, whatever its mask: the server's own depth and order.
-unsigned channel (unsigned long pixel, unsigned long mask)
-{
-    if (mask == 0)
-        return 0;
+    // A visual's channel as 8 bits, whatever its mask: the server's own depth and order.
+    unsigned channel (unsigned long pixel, unsigned long mask)
+    {
+        if (mask == 0)
+            return 0;
 
-    int shift = 0;
-    while (((mask >> shift) & 1) == 0)
-        ++shift;
+        int shift = 0;
+        while (((mask >> shift) & 1) == 0)
+            ++shift;
 
-    const auto maximum = mask >> shift;
-    return (unsigned) (((pixel & mask) >> shift) * 255 / maximum);
-}
+        const auto maximum = mask >> shift;
+        return (unsigned) (((pixel & mask) >> shift) * 255 / maximum);
+    }
 
-std::uint32_t rgbAt (XImage& image, int x, int y)
-{
-    // The common case read in place: XGetPixel for each pixel of a whole screen costs as much
-    // as the rest.
-    const auto pixel = image.bits_per_pixel == 32 && image.byte_order == LSBFirst
-                           ? (unsigned long) reinterpret_cast<const std::uint32_t*> (image.data + y * image.bytes_per_line)[x]
-                           : XGetPixel (&image, x, y);
-    return (channel (pixel, image.red_mask) << 16) | (channel (pixel, image.green_mask) << 8)
-           | channel (pixel, image.blue_mask);
-}
+    std::uint32_t rgbAt (XImage& image, int x, int y)
+    {
+        // The common case read in place: XGetPixel for each pixel of a whole screen costs as much
+        // as the rest.
+        const auto pixel = image.bits_per_pixel == 32 && image.byte_order == LSBFirst
+                               ? (unsigned long) reinterpret_cast<const std::uint32_t*> (image.data + y * image.bytes_per_line)[x]
+                               : XGetPixel (&image, x, y);
+        return (channel (pixel, image.red_mask) << 16) | (channel (pixel, image.green_mask) << 8)
+               | channel (pixel, image.blue_mask);
+    }
 
-std::optional<std::uint32_t> parseColour (const char* text)
-{
-    unsigned value = 0;
-    int used = 0;
+    std::optional<std::uint32_t> parseColour (const char* text)
+    {
+        unsigned value = 0;
+        int used = 0;
 
-    if (std::strlen (text) != 7 || std::sscanf (text, "#%6x%n", &value, &used) != 1 || used != 7)
-        return std::nullopt;
+        if (std::strlen (text) != 7 || std::sscanf (text, "#%6x%n", &value, &used) != 1 || used != 7)
+            return std::nullopt;
 
-    return value;
-}
+        return value;
+    }
 
-std::optional<Rectangle> parseRectangle (const char* text)
-{
-    Rectangle r;
-    int used = 0;
+    std::optional<Rectangle> parseRectangle (const char* text)
+    {
+        Rectangle r;
+        int used = 0;
 
-    if (std::sscanf (text, "%ux%u+%d+%d%n", &r.width, &r.height, &r.x, &r.y, &used) != 4
-        || used != (int) std::strlen (text) || r.width == 0 || r.height == 0)
-        return std::nullopt;
+        if (std::sscanf (text, "%ux%u+%d+%d%n", &r.width, &r.height, &r.x, &r.y, &used) != 4
+            || used != (int) std::strlen (text) || r.width == 0 || r.height == 0)
+            return std::nullopt;
 
-    return r;
-}
+        return r;
+    }
 
-Image grab (Display* display, const Rectangle& r)
-{
-    // A part that reaches beyond the screen is an error of X's (BadMatch); asked first, it is
-    // a plain failure.
-    const auto screen = DefaultScreenOfDisplay (display);
+    Image grab (Display* display, const Rectangle& r)
+    {
+        // A part that reaches beyond the screen is an error of X's (BadMatch); asked first, it is
+        // a plain failure.
+        const auto screen = DefaultScreenOfDisplay (display);
 
-    if (r.x < 0 || r.y < 0 || r.x + (long) r.width > WidthOfScreen (screen)
-        || r.y + (long) r.height > HeightOfScreen (screen))
-        return nullptr;
+        if (r.x < 0 || r.y < 0 || r.x + (long) r.width > WidthOfScreen (screen)
+            || r.y + (long) r.height > HeightOfScreen (screen))
+            return nullptr;
 
-    return Image (XGetImage (display, RootWindowOfScreen (screen), r.x, r.y, r.width, r.height, AllPlanes, ZPixmap));
-}
+        return Image (XGetImage (display, RootWindowOfScreen (screen), r.x, r.y, r.width, r.height, AllPlanes, ZPixmap));
+    }
 
-int usage (const char* name)
-{
-    std::fprintf (stderr, "usage: %s at X,Y... | count #RRGGBB [WxH+X+Y] | digest\n", name);
-    return 2;
-}
+    int usage (const char* name)
+    {
+        std::fprintf (stderr, "usage: %s at X,Y... | count #RRGGBB [WxH+X+Y] | digest\n", name);
+        return 2;
+    }
 } // namespace
 
 int main (int argc, char** argv)
