@@ -62,8 +62,10 @@ one_run_only() { calls_are 1 1; }
 notice_facts=""
 probe_notice() { notice_facts=$("$WINE" "$e2e_wine_window" describe "$1" 2> /dev/null | tr -d '\r'); }
 # For the screenshots: the window drawn anew, whole, through Windows (wine-window.exe), as an X
-# exposure only copies Wine's own picture of it.
-screen_repaint() { "$WINE" "$e2e_wine_window" repaint "$screen_title" > /dev/null 2>&1 || true; }
+# exposure only copies Wine's own picture of it. It returns once the program has drawn it, so a
+# loaded machine cannot have the steady looks see the old picture; a program that no longer
+# draws holds it only for the time limit.
+screen_repaint() { timeout 30 "$WINE" "$e2e_wine_window" repaint "$screen_title" > /dev/null 2>&1 || true; }
 notice_says() { grep -qxF -- "$1" <<< "$notice_facts"; }
 notice_in_front() { probe_notice "ERROR (4)" && notice_says "in front of its owner yes"; }
 # Centred on the main window, within a pixel or two of rounding.

@@ -12,11 +12,12 @@
 //     owner enabled <yes|no>
 //     in front of its owner <yes|no>
 //     centre from the owner's <dx> <dy>
-//   wine-window repaint <title>    has the window drawn anew, whole: JUCE draws a part of a window
-//                                  again (a button that takes the focus) with its edge blended
-//                                  over what was there, so a screenshot would depend on which
-//                                  parts were drawn again before it; under Wine an X exposure
-//                                  only copies Wine's own picture of the window.
+//   wine-window repaint <title>    has the window drawn anew, whole, and returns once it is:
+//                                  JUCE draws a part of a window again (a button that takes the
+//                                  focus) with its edge blended over what was there, so a
+//                                  screenshot would depend on which parts were drawn again before
+//                                  it; under Wine an X exposure only copies Wine's own picture of
+//                                  the window.
 //   Exit code 1 when no such window is there.
 
 #include <windows.h>
@@ -118,6 +119,6 @@ int main (int argc, char** argv)
     if (describing)
         return describe (search.found);
 
-    RedrawWindow (search.found, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+    RedrawWindow (search.found, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME | RDW_UPDATENOW);
     return 0;
 }
