@@ -59,7 +59,9 @@ wine_session_template() {
     mkdir -p "$(dirname "$template")"
     (
         flock 9
-        [ ! -f "$template/system.reg" ] || exit 0
+        # Made whole only with its last step's font: a template made by an older version of these
+        # steps, or left half made, is made again.
+        [ ! -f "$template/drive_c/windows/Fonts/marlett.ttf" ] || exit 0
         rm -rf "$template"
         WINEPREFIX=$template "$WINE" wineboot -i > "$log" 2>&1 || { cat "$log" >&2; exit 1; }
         WINEPREFIX=$template "$WINESERVER" -w
