@@ -58,9 +58,11 @@ ignore_requests() {
 }
 one_run_only() { calls_are 1 1; }
 
-# The notice as Windows tells it (wine-window.exe): its lines in notice_facts.
+# The notice as Windows tells it (wine-window.exe): its lines in notice_facts, none when no notice
+# has that title (another notice than the one expected), so that its checks fail and the lane
+# plays on.
 notice_facts=""
-probe_notice() { notice_facts=$("$WINE" "$e2e_wine_window" describe "$1" 2> /dev/null | tr -d '\r'); }
+probe_notice() { notice_facts=$("$WINE" "$e2e_wine_window" describe "$1" 2> /dev/null | tr -d '\r') || notice_facts=""; }
 # For the screenshots: the window drawn anew, whole, through Windows (wine-window.exe), as an X
 # exposure only copies Wine's own picture of it. It returns once the program has drawn it, so a
 # loaded machine cannot have the steady looks see the old picture; a program that no longer
