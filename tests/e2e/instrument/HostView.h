@@ -32,6 +32,11 @@ public:
     // The host sees the prepared folder as a drive; false (and logged) when that failed.
     virtual bool show() = 0;
 
+    // How long show() takes before the host sees the drive, as last measured: the instrument
+    // starts it that much earlier, so that the drive shows when its timing says however busy the
+    // machine is.
+    virtual int showTakesMs() const = 0;
+
     // The drive and its files gone.
     virtual void hide() = 0;
 };

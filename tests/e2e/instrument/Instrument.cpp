@@ -1,5 +1,6 @@
 #include "Instrument.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -73,7 +74,8 @@ void Instrument::dropPort (const std::string& how)
     events.add ("port gone (" + how + "), not listed");
 
     const bool late = options.fault == Fault::lateDrive;
-    timers.after (late ? options.lateDelayMs : options.bootDelayMs, [this] { showDrive(); });
+    const int shownAfterMs = late ? options.lateDelayMs : options.bootDelayMs;
+    timers.after (std::max (0, shownAfterMs - drive.showTakesMs()), [this] { showDrive(); });
 }
 
 void Instrument::checkSpeed()

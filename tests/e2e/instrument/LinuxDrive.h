@@ -36,6 +36,8 @@ public:
     std::filesystem::path prepare() override;
     bool show() override;
     void hide() override;
+    // The kernel's calls alone, no process started: nothing worth starting earlier for.
+    int showTakesMs() const override { return 0; }
 
 private:
     Mounting mounting;

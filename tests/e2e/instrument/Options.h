@@ -47,9 +47,9 @@ struct Options
     MountedBy mountedBy = MountedBy::desktop;
     std::filesystem::path alsoMountedAt; // Linux: a second mount of the drive, by hand
     std::string usbPort = "1-2";         // the USB port path where a Linux host sees the instrument
-    int bootDelayMs = 850;               // from the host closing the port to the helper's call: the drive
-                                         // shows near 1.0 s, between the first two lookups (0.5 and 1.5 s)
-    int lateDelayMs = 3850;              // shows near 4.0 s, between the fourth and fifth lookups
+    int bootDelayMs = 1000;              // from the host closing the port to the drive shown: between the
+                                         // first two lookups (0.5 and 1.5 s)
+    int lateDelayMs = 4000;              // between the fourth and fifth lookups
     int removeDelayMs = 1400;            // from the image's last byte: gone near 1.5 s, between the
                                          // looks at 1 and 2 s after the write
     int returnDelayMs = 500;             // restarted firmware enumerating again

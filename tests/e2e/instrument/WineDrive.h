@@ -3,11 +3,13 @@
 #include "EventLog.h"
 #include "HostView.h"
 
-#include <vector>
+#include <sys/types.h>
 
 // The drive as a letter of a Wine prefix, mapped to a folder of the work folder through Wine's
-// mount manager. The changes go through the project's drive-letter helper, each call one short
-// Wine process on the caller's persistent server.
+// mount manager. The changes go through the project's drive-letter helper, started once on the
+// caller's persistent server and kept for the instrument's life: a Wine program started for each
+// change would show the drive as late as Wine takes to start, which on a busy machine is longer
+// than the gaps between the host's lookups.
 class WineDrive final : public HostDrive
 {
 public:
@@ -19,17 +21,24 @@ public:
 
     WineDrive (const std::filesystem::path& dosdevices, char letter, std::filesystem::path folder,
                Helper helper, const EventLog& events);
+    ~WineDrive() override;
 
     void removeLeftovers() override;
     std::filesystem::path prepare() override;
     bool show() override;
     void hide() override;
+    int showTakesMs() const override { return lastCallMs; }
 
 private:
     std::string letter;
     std::filesystem::path link, folder;
     Helper helper;
     const EventLog& events;
+    pid_t server = -1;
+    int toServer = -1, fromServer = -1;
+    int lastCallMs = 0; // the latest change, from asking to the helper's answer
 
-    bool runHelper (const std::vector<std::string>& args);
+    bool startServer();
+    bool call (const std::string& command);
+    void stopServer();
 };

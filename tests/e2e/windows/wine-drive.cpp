@@ -6,6 +6,10 @@
 //                                                      or a network or optical drive
 //   wine-drive del E
 //   wine-drive roots                 prints the drive roots that programs see, one a line
+//   wine-drive serve                 reads "add E <unix folder>" and "del E", one a line, and
+//                                    answers each with "ok" or "failed" on a line: started once,
+//                                    so that a change costs no start of Wine, which on a busy
+//                                    machine can take longer than a drive takes to show
 
 #include <windows.h>
 #include <winioctl.h>
@@ -13,6 +17,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -79,6 +84,31 @@ namespace
         return 0;
     }
 
+    bool isLetter (char c) { return std::isalpha (static_cast<unsigned char> (c)) != 0; }
+
+    int serve()
+    {
+        char line[4096];
+        while (std::fgets (line, sizeof line, stdin) != nullptr)
+        {
+            std::string command (line);
+            while (! command.empty() && (command.back() == '\n' || command.back() == '\r'))
+                command.pop_back();
+
+            int result = 2;
+            if (command.size() > 6 && command.compare (0, 4, "add ") == 0 && isLetter (command[4]) && command[5] == ' ')
+                result = define (command[4], command.c_str() + 6, DRIVE_REMOVABLE);
+            else if (command.size() == 5 && command.compare (0, 4, "del ") == 0 && isLetter (command[4]))
+                result = define (command[4], nullptr, DRIVE_NO_ROOT_DIR);
+            else
+                std::fprintf (stderr, "wine-drive: not a command: %s\n", command.c_str());
+
+            std::printf ("%s\n", result == 0 ? "ok" : "failed");
+            std::fflush (stdout);
+        }
+        return 0;
+    }
+
     int roots()
     {
         wchar_t list[256] = {};
@@ -103,7 +133,9 @@ int main (int argc, char** argv)
         return define (argv[2][0], nullptr, DRIVE_NO_ROOT_DIR);
     if (argc == 2 && std::strcmp (argv[1], "roots") == 0)
         return roots();
+    if (argc == 2 && std::strcmp (argv[1], "serve") == 0)
+        return serve();
 
-    std::fprintf (stderr, "usage: wine-drive add <letter> <unix folder> [network|optical] | del <letter> | roots\n");
+    std::fprintf (stderr, "usage: wine-drive add <letter> <unix folder> [network|optical] | del <letter> | roots | serve\n");
     return 2;
 }
